@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that a group of tasks needs, and only those
+# that are missing. Usage: install-deps.sh GROUP...  (groups: build, test)
+# Safe to run again: with nothing missing it changes nothing.
+set -euo pipefail
+
+# The one list of packages, by group.
+declare -A groups=(
+    # Compiler, build tools, Qt 6 Widgets and Charts. Qt's CMake config looks
+    # for OpenGL headers (libgl-dev); qt6-base-dev pulls them in as well.
+    [build]="cmake ninja-build g++ make pkg-config qt6-base-dev qt6-charts-dev libgl-dev"
+    # Unit tests and benchmarks, then the end-to-end test under a real X server:
+    # server, window manager, input and window tools, screenshots, a font.
+    [test]="libgtest-dev libbenchmark-dev python3 xvfb xauth openbox xdotool x11-utils imagemagick fonts-dejavu-core"
+)
+
+if (($# == 0)); then
+    echo "usage: $0 GROUP... (groups: ${!groups[*]})" >&2
+    exit 2
+fi
+
+wanted=()
+for group in "$@"; do
+    if [[ -z ${groups[$group]+set} ]]; then
+        echo "install-deps: unknown group '$group' (groups: ${!groups[*]})" >&2
+        exit 2
+    fi
+    read -ra packages <<<"${groups[$group]}"
+    wanted+=("${packages[@]}")
+done
+
+missing=()
+for package in "${wanted[@]}"; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
+    if [[ $status != installed ]]; then
+        missing+=("$package")
+    fi
+done
+
+if ((${#missing[@]} == 0)); then
+    echo "==> All packages for '$*' are installed"
+    exit 0
+fi
+
+if ((EUID == 0)); then
+    as_root=()
+elif command -v sudo >/dev/null; then
+    as_root=(sudo)
+else
+    echo "install-deps: missing packages ${missing[*]}; run as root or install sudo" >&2
+    exit 1
+fi
+
+echo "==> Installing missing packages: ${missing[*]}"
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y --no-install-recommends "${missing[@]}"

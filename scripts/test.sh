@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need, builds everything and runs all
+# tests, the end-to-end test under its own X server included.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$root/build-test"
+jobs=$(nproc)
+
+bash "$root/scripts/install-deps.sh" build test
+
+# The benchmarks are built (not run) so that they keep compiling.
+options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if [[ -f $root/bench/CMakeLists.txt ]]; then
+    options+=(-DLOGGERVIEW_BUILD_BENCH=ON)
+fi
+
+echo "==> Configuring $build (RelWithDebInfo)"
+cmake -S "$root" -B "$build" -G Ninja "${options[@]}"
+echo "==> Building with $jobs jobs"
+cmake --build "$build" --parallel "$jobs"
+echo "==> Running the tests"
+ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
