@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace logger::detail {
+
+// Appends value rounded to two decimals, as FormatWithPattern does; with
+// zeroDigit an integer part of 0 is written as "0" ("#0.00"), else omitted.
+void AppendFixed2(std::string &out, double value, bool zeroDigit, std::string_view separator);
+
+} // namespace logger::detail
