@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <logger/LoggerError.h>
+
+class QWidget;
+
+// The one message the window shows: a file could not be evaluated.
+class ErrorMessage {
+public:
+    // "Die Datei ... konnte nicht ausgewertet werden." followed by the reason.
+    static QString text(const QString &path, const QString &reason);
+    static QString reasonText(logger::LoggerErrorReason reason);
+    static QString outOfMemoryReason();
+    static QString unexpectedReason();
+
+    // A modal warning box naming the file and the reason.
+    static void show(QWidget *parent, const QString &path, const QString &reason);
+
+    // Test seam: while set, show() appends the text to *sink instead of
+    // opening a modal box. nullptr shows boxes again.
+    static void setCapture(QStringList *sink);
+};

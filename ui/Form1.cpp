@@ -1,0 +1,213 @@
+#include "Form1.h"
+
+#include "DataChart.h"
+#include "ErrorMessage.h"
+#include "StatusPanelBar.h"
+#include "Twips.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFile>
+#include <QLocale>
+#include <QPushButton>
+#include <QResizeEvent>
+
+#include <logger/EvaluationResult.h>
+#include <logger/LoggerError.h>
+
+#include <cmath>
+#include <filesystem>
+#include <new>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// QWidget::setWindowTitle takes "[*]" as the place of the modified mark; a
+// doubled "[*][*]" shows as "[*]", so every literal one is doubled.
+QString literalWindowTitle(QString title)
+{
+    return title.replace(u"[*]"_s, u"[*][*]"_s);
+}
+
+QRect twipsRect(const QWidget &device, int left, int top, int width, int height)
+{
+    return {Twips::toPixelsX(left, device), Twips::toPixelsY(top, device),
+            Twips::toPixelsX(width, device), Twips::toPixelsY(height, device)};
+}
+
+} // namespace
+
+Form1::Form1(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(u"Form1"_s);
+    setWindowTitle(u"Form1"_s);
+    resize(Twips::toPixelsX(DesignWidthTwips, *this), Twips::toPixelsY(DesignHeightTwips, *this));
+
+    chart = new DataChart(this);
+    chart->setObjectName(u"chart"_s);
+    chart->setAccessibleName(u"Diagramm"_s);
+    chart->setGeometry(twipsRect(*this, 0, 960, 12975, 9015));
+
+    Command1 = new QPushButton(u"Datei Laden"_s, this);
+    Command1->setObjectName(u"Command1"_s);
+    Command1->setGeometry(twipsRect(*this, 120, 240, 4815, 615));
+
+    bar = new StatusPanelBar(this);
+    bar->setObjectName(u"bar"_s);
+    bar->setGeometry(twipsRect(*this, 0, 10320, 17415, StatusPanelBar::DesignHeightTwips));
+
+    chkh = new QCheckBox(u"Höhe"_s, this);
+    chkh->setObjectName(u"chkh"_s);
+    chkh->setGeometry(twipsRect(*this, 5280, 240, 1695, 255));
+    chkh->setChecked(true);
+
+    chkg = new QCheckBox(u"Geschwindigkeit"_s, this);
+    chkg->setObjectName(u"chkg"_s);
+    chkg->setGeometry(twipsRect(*this, 5280, 600, 1815, 255));
+    chkg->setChecked(true);
+
+    setTabOrder(chart, Command1);
+    setTabOrder(Command1, bar);
+    setTabOrder(bar, chkh);
+    setTabOrder(chkh, chkg);
+
+    // clicked: user clicks only, not state changes made by code.
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    connect(chkg, &QCheckBox::clicked, this, &Form1::chkg_Click);
+    connect(chkh, &QCheckBox::clicked, this, &Form1::chkh_Click);
+}
+
+bool Form1::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // The window manager may add its frame after the first resize, which
+    // changes the outer size without a resize of the client area.
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::WindowStateChange:
+        if (isWindow() && frameGeometry().size() != lastOuterSize)
+            Form_Resize();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void Form1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    DockStatusBar();
+    Form_Resize();
+}
+
+void Form1::DockStatusBar()
+{
+    bar->setGeometry(0, height() - bar->height(), width(), bar->height());
+}
+
+void Form1::Form_Resize()
+{
+    const QSize outer = frameGeometry().size();
+    lastOuterSize = outer;
+
+    // Height step, in single precision from the outer height: the chart's
+    // bottom keeps three status bar heights clear of the outer bottom edge.
+    const auto top = static_cast<float>(Twips::fromPixelsY(chart->y(), *this));
+    const auto barHeight = static_cast<float>(Twips::fromPixelsY(bar->height(), *this));
+    const auto outerHeight = static_cast<float>(Twips::fromPixelsY(outer.height(), *this));
+    const float height = (outerHeight - top) - 3.0f * barHeight;
+    // A negative height is refused; the chart keeps the one it has.
+    if (std::isfinite(height) && height >= 0.0f)
+        chart->resize(chart->width(), Twips::toPixelsY(height, *this));
+
+    // Width step, also when the height step was skipped.
+    const auto outerWidth = static_cast<float>(Twips::fromPixelsX(outer.width(), *this));
+    if (std::isfinite(outerWidth) && outerWidth >= 0.0f)
+        chart->resize(Twips::toPixelsX(outerWidth, *this), chart->height());
+}
+
+void Form1::Command1_Click()
+{
+    dlgCommonDialog.setDialogTitle(u"Öffnen"_s);
+    dlgCommonDialog.setCancelError(true);
+    dlgCommonDialog.setFilter(u"logger files (.bin)|*.bin|All Files (*.*)|*.*"_s);
+    if (!dlgCommonDialog.showOpen(this))
+        return;
+    const QString path = dlgCommonDialog.fileName();
+    if (path.isEmpty())
+        return;
+
+    if (!LoadAndEvaluateOrWarn(path))
+        return;
+    setWindowTitle(literalWindowTitle(u" ["_s + path + u']'));
+    loadedPath = path;
+}
+
+void Form1::chkg_Click()
+{
+    Toggle();
+}
+
+void Form1::chkh_Click()
+{
+    Toggle();
+}
+
+void Form1::Toggle()
+{
+    if (loadedPath.isEmpty())
+        return;
+    LoadAndEvaluateOrWarn(loadedPath);
+}
+
+bool Form1::LoadAndEvaluateOrWarn(const QString &path)
+{
+    try {
+        LoadAndEvaluate(path);
+        return true;
+    } catch (const logger::LoggerError &error) {
+        ErrorMessage::show(this, path, ErrorMessage::reasonText(error.reason()));
+    } catch (const std::bad_alloc &) {
+        ErrorMessage::show(this, path, ErrorMessage::outOfMemoryReason());
+    } catch (const std::exception &) {
+        ErrorMessage::show(this, path, ErrorMessage::unexpectedReason());
+    }
+    return false;
+}
+
+void Form1::LoadAndEvaluate(const QString &path)
+{
+    const bool showSpeed = chkg->isChecked();
+    const bool showHeight = chkh->isChecked();
+    // The file system's own encoding, so every name the dialog lists opens.
+    const std::filesystem::path file(QFile::encodeName(path).toStdString());
+    const std::string decimalSeparator = QLocale::system().decimalPoint().toStdString();
+    ShowResult(logger::EvaluateLoggerFile(file, showSpeed, showHeight, decimalSeparator));
+}
+
+void Form1::ShowResult(const logger::EvaluationResult &result)
+{
+    const int rowCount = static_cast<int>(result.rowCount);
+    chart->setRowCount(rowCount);
+    bar->setPanelText(1, QString::fromStdString(result.statusTexts[0]));
+    bar->setPanelText(2, QString::fromStdString(result.statusTexts[1]));
+    for (int r = 1; r <= rowCount; ++r) {
+        const logger::ChartRow &row = result.rows[static_cast<std::size_t>(r - 1)];
+        chart->selectRow(r);
+        chart->selectColumn(1);
+        chart->setRowLabel(QUtf8StringView(row.label));
+        chart->setCellValue(row.cells[0]);
+        for (int column = 2; column <= DataChart::ColumnCount; ++column) {
+            chart->selectColumn(column);
+            chart->setCellValue(row.cells[static_cast<std::size_t>(column - 1)]);
+        }
+    }
+    bar->setPanelText(3, QString::fromStdString(result.statusTexts[2]));
+    bar->setPanelText(4, QString::fromStdString(result.statusTexts[3]));
+    bar->setPanelText(5, QString::fromStdString(result.statusTexts[4]));
+    chart->redraw();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "OpenFileDialog.h"
+
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+class DataChart;
+class QCheckBox;
+class QPushButton;
+class StatusPanelBar;
+
+namespace logger {
+struct EvaluationResult;
+}
+
+// The program's one window: a load button, two display check boxes, the chart
+// and a status bar of five panels. Geometry is designed in twips.
+class Form1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // Client area at start, in twips.
+    static constexpr int DesignWidthTwips = 17415;
+    static constexpr int DesignHeightTwips = 10695;
+
+    explicit Form1(QWidget *parent = nullptr);
+
+    // The path of the last completed load; empty before the first one.
+    QString lastLoadedPath() const { return loadedPath; }
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void Command1_Click();
+    void chkg_Click();
+    void chkh_Click();
+    void Form_Resize();
+
+    // Throws what the evaluation throws; nothing has changed then.
+    void LoadAndEvaluate(const QString &path);
+    void ShowResult(const logger::EvaluationResult &result);
+
+    // LoadAndEvaluate, telling the user of a failure; true when it completed.
+    bool LoadAndEvaluateOrWarn(const QString &path);
+    void Toggle();
+    void DockStatusBar();
+
+    DataChart *chart = nullptr;
+    QPushButton *Command1 = nullptr;
+    StatusPanelBar *bar = nullptr;
+    QCheckBox *chkh = nullptr;
+    QCheckBox *chkg = nullptr;
+    OpenFileDialog dlgCommonDialog;
+
+    QString loadedPath;
+    QSize lastOuterSize; // outer size the chart was last sized for, in pixels
+};

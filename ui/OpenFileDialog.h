@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+// A file-open dialog set up by title, cancel behaviour and a filter of the
+// form "description|pattern|description|pattern...". A value class: the
+// toolkit dialog exists only while showOpen() runs.
+class OpenFileDialog {
+public:
+    struct FilterEntry {
+        QString description; // shown exactly as given
+        QString pattern;     // as given, e.g. "*.bin" or "*.*"; ';' separates several
+        friend bool operator==(const FilterEntry &, const FilterEntry &) = default;
+    };
+
+    // What showOpen() was set up with, for tests.
+    struct Settings {
+        QString title;
+        bool cancelError = false;
+        QList<FilterEntry> entries;
+        friend bool operator==(const Settings &, const Settings &) = default;
+    };
+
+    void setDialogTitle(const QString &title) { settings.title = title; }
+    void setCancelError(bool cancelError) { settings.cancelError = cancelError; }
+    void setFilter(const QString &filter);
+
+    QString dialogTitle() const { return settings.title; }
+    bool cancelError() const { return settings.cancelError; }
+    QList<FilterEntry> filterEntries() const { return settings.entries; }
+
+    // Blocks until the user chooses a file or cancels. false is a failure: a
+    // cancel counts as one when cancelError is set.
+    bool showOpen(QWidget *parent = nullptr);
+    // Full path of the chosen file; empty after a cancel.
+    QString fileName() const { return chosen; }
+
+    // The toolkit's name filters for the entries: the description stays
+    // visible as it is, patterns are widened where the platform would
+    // otherwise match fewer files ("*.*" to "*", letters to both cases).
+    static QStringList nameFilters(const QList<FilterEntry> &entries);
+
+    // Test seam: the next showOpen() takes this answer instead of showing the
+    // dialog (nullopt: the user cancels) and records its settings.
+    static void setNextAnswer(std::optional<QString> fileName);
+    static std::optional<Settings> lastShownSettings();
+
+private:
+    Settings settings;
+    QString chosen;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+
+class QLabel;
+
+// A status bar of five text panels, numbered 1 to 5 from the left. Each panel
+// is at least one inch wide and grows to fit its text.
+class StatusPanelBar : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int PanelCount = 5;
+    static constexpr int DesignHeightTwips = 375;
+    static constexpr int PanelMinWidthTwips = 1440;
+
+    explicit StatusPanelBar(QWidget *parent = nullptr);
+
+    // n from 1 to PanelCount; other numbers are ignored (setPanelText) or give
+    // an empty text (panelText).
+    void setPanelText(int n, const QString &text);
+    QString panelText(int n) const;
+
+    QLabel *panel(int n) const; // nullptr outside 1..PanelCount
+
+private:
+    std::array<QLabel *, PanelCount> panels{};
+};
