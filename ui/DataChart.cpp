@@ -1,0 +1,322 @@
+#include "DataChart.h"
+
+#include "Decimation.h"
+
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QFontMetrics>
+#include <QHash>
+#include <QLegend>
+#include <QLineSeries>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+
+namespace {
+
+constexpr int DesignRowCount = 512;
+constexpr int MinLabelSpacing = 50; // pixels from one time label to the next
+// Used until the chart has been laid out once.
+constexpr int FallbackPlotWidth = 1024;
+constexpr int FallbackPlotHeight = 600;
+
+struct ColumnDesign {
+    const char *label;
+    QColor colour;
+};
+const ColumnDesign columnDesigns[DataChart::ColumnCount] = {
+    {"Z", QColor(255, 0, 0)},
+    {"x", QColor(0, 255, 0)},
+    {"V", QColor(0, 0, 255)},
+    {"h", QColor(255, 255, 0)},
+};
+
+// The smallest of 1, 2, 5, 10, 20, 50 ... that is at least minimum.
+std::int64_t niceRowStep(std::int64_t minimum)
+{
+    for (std::int64_t base = 1;; base *= 10) {
+        for (const std::int64_t factor : {1, 2, 5}) {
+            if (factor * base >= minimum)
+                return factor * base;
+        }
+    }
+}
+
+// 1, 2 or 5 times a power of ten, at least raw.
+double niceValueStep(double raw)
+{
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    const double fraction = raw / power;
+    const double factor = fraction <= 1 ? 1 : fraction <= 2 ? 2 : fraction <= 5 ? 5 : 10;
+    return factor * power;
+}
+
+} // namespace
+
+DataChart::DataChart(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("chart"));
+    setAccessibleName(QStringLiteral("Diagramm"));
+    setAccessibleDescription(QStringLiteral("Verlauf der Messreihen Z, x, V und h über der Zeit"));
+
+    m_chart = new QChart;
+    m_chart->setAnimationOptions(QChart::NoAnimation);
+    m_chart->setLocalizeNumbers(true);
+    m_chart->legend()->setVisible(true);
+    m_chart->legend()->setAlignment(Qt::AlignRight);
+
+    m_timeAxis = new QCategoryAxis;
+    m_timeAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    m_valueAxis = new QValueAxis;
+    m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
+    m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
+
+    for (int column = 0; column < ColumnCount; ++column) {
+        auto *line = new QLineSeries;
+        line->setName(QString::fromLatin1(columnDesigns[column].label));
+        m_chart->addSeries(line);
+        line->attachAxis(m_timeAxis);
+        line->attachAxis(m_valueAxis);
+        // Thin lines without antialiasing keep painting cheap.
+        QPen pen(columnDesigns[column].colour);
+        pen.setWidth(1);
+        line->setPen(pen);
+        m_series[static_cast<std::size_t>(column)] = line;
+    }
+
+    m_view = new QChartView(m_chart, this);
+    m_view->setObjectName(QStringLiteral("chartView"));
+    m_view->setAccessibleName(QStringLiteral("Diagramm"));
+    m_view->setRenderHint(QPainter::Antialiasing, false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+
+    // The reduction depends on the plot's size in pixels; rebuilding once
+    // after the layout has settled avoids work inside the chart's own layout.
+    connect(m_chart, &QChart::plotAreaChanged, this, [this] {
+        if (m_rebuildQueued)
+            return;
+        m_rebuildQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_rebuildQueued = false;
+                const QRectF area = m_chart->plotArea();
+                if (static_cast<int>(area.width()) != m_builtWidth
+                    || static_cast<int>(area.height()) != m_builtHeight)
+                    rebuild();
+            },
+            Qt::QueuedConnection);
+    });
+
+    fillDesignGrid();
+    rebuild();
+}
+
+DataChart::~DataChart() = default;
+
+void DataChart::fillDesignGrid()
+{
+    setRowCount(DesignRowCount);
+    for (int row = 1; row <= DesignRowCount; ++row) {
+        selectRow(row);
+        selectColumn(1);
+        setRowLabel(QString(QLatin1Char('Z') + QString::number(row)));
+        setCellValue((row * 37) % 100);
+    }
+}
+
+void DataChart::setRowCount(int rows)
+{
+    const auto count = static_cast<std::size_t>(std::max(rows, 0));
+    // Give back the memory of a much larger earlier file.
+    const bool release = count < m_rowLabels.capacity() / 2;
+    m_rowLabels.resize(count);
+    if (release)
+        m_rowLabels.shrink_to_fit();
+    for (auto &column : m_cells) {
+        column.resize(count, Empty);
+        if (release)
+            column.shrink_to_fit();
+    }
+}
+
+void DataChart::setRowLabel(QAnyStringView label)
+{
+    if (static_cast<unsigned>(m_selectedRow) >= m_rowLabels.size())
+        return;
+    std::string &target = m_rowLabels[static_cast<std::size_t>(m_selectedRow)];
+    label.visit([&target](auto view) {
+        if constexpr (std::is_same_v<decltype(view), QUtf8StringView>)
+            target.assign(view.data(), static_cast<std::size_t>(view.size()));
+        else
+            target = view.toString().toStdString();
+    });
+}
+
+void DataChart::redraw()
+{
+    rebuild();
+}
+
+QString DataChart::columnLabel(int column) const
+{
+    if (column < 1 || column > ColumnCount)
+        return {};
+    return QString::fromLatin1(columnDesigns[column - 1].label);
+}
+
+QString DataChart::rowLabel(int row) const
+{
+    if (row < 1 || row > rowCount())
+        return {};
+    return QString::fromStdString(m_rowLabels[static_cast<std::size_t>(row - 1)]);
+}
+
+std::optional<double> DataChart::cellValue(int row, int column) const
+{
+    if (row < 1 || row > rowCount() || column < 1 || column > ColumnCount)
+        return std::nullopt;
+    const double value =
+        m_cells[static_cast<std::size_t>(column - 1)][static_cast<std::size_t>(row - 1)];
+    if (std::isnan(value))
+        return std::nullopt;
+    return value;
+}
+
+QChart *DataChart::chartItem() const
+{
+    return m_chart;
+}
+
+QLineSeries *DataChart::series(int column) const
+{
+    if (column < 1 || column > ColumnCount)
+        return nullptr;
+    return m_series[static_cast<std::size_t>(column - 1)];
+}
+
+void DataChart::rebuild()
+{
+    const QRectF area = m_chart->plotArea();
+    m_builtWidth = static_cast<int>(area.width());
+    m_builtHeight = static_cast<int>(area.height());
+    const int width = m_builtWidth >= 1 ? m_builtWidth : FallbackPlotWidth;
+    const int height = m_builtHeight >= 1 ? m_builtHeight : FallbackPlotHeight;
+
+    // The whole grid is the visible range.
+    const int firstRow = 1;
+    const int lastRow = rowCount();
+    std::array<QList<QPointF>, ColumnCount> points;
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (std::size_t column = 0; column < points.size(); ++column) {
+        points[column] = DecimateRows(m_cells[column], firstRow, lastRow, width);
+        for (const QPointF &p : std::as_const(points[column])) {
+            low = std::min(low, p.y());
+            high = std::max(high, p.y());
+        }
+    }
+
+    // Axes first, so that the series' geometry is computed once, for the new points.
+    updateValueAxis(low, high);
+    updateTimeAxis(firstRow, lastRow, width);
+
+    const bool reduced =
+        std::int64_t{lastRow} - firstRow + 1 > std::int64_t{width} * PointsPerPixelColumn;
+    const PlotPixels plot{m_timeAxis->min(), m_timeAxis->max(), width,
+                          m_valueAxis->min(), m_valueAxis->max(), height};
+    for (std::size_t column = 0; column < points.size(); ++column) {
+        if (reduced)
+            DropSamePixelPoints(points[column], plot);
+        m_series[column]->replace(points[column]);
+    }
+}
+
+void DataChart::updateValueAxis(double low, double high)
+{
+    if (!(low <= high)) { // nothing drawn
+        low = 0;
+        high = 1;
+    }
+    const double span = high - low;
+    const double margin = span > 0 ? span * 0.05 : std::max(1.0, std::abs(high) * 0.1);
+    low -= margin;
+    high += margin;
+    const double step = niceValueStep((high - low) / 5);
+    low = std::floor(low / step) * step;
+    high = std::ceil(high / step) * step;
+    const int ticks = static_cast<int>(std::lround((high - low) / step)) + 1;
+    if (m_valueAxis->min() != low || m_valueAxis->max() != high)
+        m_valueAxis->setRange(low, high);
+    if (m_valueAxis->tickCount() != ticks)
+        m_valueAxis->setTickCount(ticks);
+}
+
+void DataChart::updateTimeAxis(int firstRow, int lastRow, int pixelWidth)
+{
+    double xMin = 0;
+    double xMax = 1;
+    if (firstRow == lastRow) {
+        xMin = firstRow - 0.5;
+        xMax = lastRow + 0.5;
+    } else if (firstRow < lastRow) {
+        xMin = firstRow;
+        xMax = lastRow;
+    }
+
+    QStringList labels;
+    std::vector<int> labelRows;
+    std::int64_t step = 1;
+    if (firstRow <= lastRow) {
+        const QFontMetrics metrics(m_timeAxis->labelsFont());
+        int widest = 0;
+        for (const int row : {firstRow, firstRow + (lastRow - firstRow) / 2, lastRow})
+            widest = std::max(widest, metrics.horizontalAdvance(rowLabel(row)));
+        const int spacing = std::max(MinLabelSpacing, widest + 16);
+        const std::int64_t maxLabels = std::max(1, pixelWidth / spacing);
+        const std::int64_t rows = std::int64_t{lastRow} - firstRow + 1;
+        const auto labelCount = [&](std::int64_t s) {
+            const std::int64_t start = s == 1 ? firstRow : (firstRow + s - 1) / s * s;
+            return start > lastRow ? 0 : (lastRow - start) / s + 1;
+        };
+        step = niceRowStep((rows + maxLabels - 1) / maxLabels);
+        while (labelCount(step) > maxLabels)
+            step = niceRowStep(step + 1);
+        const std::int64_t start = step == 1 ? firstRow : (firstRow + step - 1) / step * step;
+        for (std::int64_t row = start; row <= lastRow; row += step)
+            labelRows.push_back(static_cast<int>(row));
+        if (labelRows.empty())
+            labelRows.push_back(firstRow);
+        for (const int row : labelRows)
+            labels.append(rowLabel(row));
+    }
+
+    const bool rangeChanged = m_timeAxis->min() != xMin || m_timeAxis->max() != xMax;
+    if (rangeChanged) {
+        m_timeAxis->setRange(xMin, xMax);
+        m_timeAxis->setStartValue(xMin);
+    }
+    if (!rangeChanged && labels == m_shownLabels && step == m_labelStep)
+        return;
+    m_shownLabels = labels;
+    m_labelStep = static_cast<int>(step);
+    const QStringList old = m_timeAxis->categoriesLabels();
+    for (const QString &label : old)
+        m_timeAxis->remove(label);
+    // The axis keys its categories by label; zero-width spaces keep equal
+    // labels (such as many "0.00s") apart without changing how they look.
+    QHash<QString, int> seen;
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        int &earlier = seen[labels[i]];
+        m_timeAxis->append(labels[i] + QString(earlier, QChar(0x200B)), labelRows[static_cast<std::size_t>(i)]);
+        ++earlier;
+    }
+}

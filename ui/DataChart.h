@@ -1,14 +1,22 @@
 #pragma once
 
+#include <QAnyStringView>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
+#include <array>
+#include <limits>
 #include <optional>
+#include <string>
+#include <vector>
 
 QT_BEGIN_NAMESPACE
+class QCategoryAxis;
 class QChart;
 class QChartView;
 class QLineSeries;
+class QValueAxis;
 QT_END_NAMESPACE
 
 // A grid of rows x 4 columns drawn as four line series over the rows.
@@ -26,12 +34,17 @@ public:
     explicit DataChart(QWidget *parent = nullptr);
     ~DataChart() override;
 
-    int rowCount() const;
+    int rowCount() const { return static_cast<int>(m_rowLabels.size()); }
     void setRowCount(int rows); // new cells are empty
-    void selectRow(int row);
-    void selectColumn(int column);
-    void setRowLabel(const QString &label); // of the selected row
-    void setCellValue(double value);        // of the selected cell
+    void selectRow(int row) { m_selectedRow = row - 1; }
+    void selectColumn(int column) { m_selectedColumn = column - 1; }
+    void setRowLabel(QAnyStringView label); // of the selected row
+    void setCellValue(double value)         // of the selected cell
+    {
+        if (selectionValid())
+            m_cells[static_cast<std::size_t>(m_selectedColumn)]
+                   [static_cast<std::size_t>(m_selectedRow)] = value;
+    }
     void redraw();
 
     QString columnLabel(int column) const;
@@ -40,8 +53,39 @@ public:
 
     QChart *chartItem() const;
     QLineSeries *series(int column) const;
+    // The row labels under the horizontal axis, left to right, and the rows
+    // between two of them.
+    QStringList timeAxisLabels() const { return m_shownLabels; }
+    int timeLabelStep() const { return m_labelStep; }
 
 private:
-    class Grid;
-    // Implementation detail left to DataChart.cpp.
+    static constexpr double Empty = std::numeric_limits<double>::quiet_NaN();
+
+    bool selectionValid() const
+    {
+        return static_cast<unsigned>(m_selectedRow) < m_rowLabels.size()
+            && static_cast<unsigned>(m_selectedColumn) < static_cast<unsigned>(ColumnCount);
+    }
+    void fillDesignGrid();
+    void rebuild();
+    int plotPixelWidth() const;
+    void updateTimeAxis(int firstRow, int lastRow, int pixelWidth);
+    void updateValueAxis(double low, double high);
+
+    // UTF-8 labels: short time labels fit the string's own buffer.
+    std::vector<std::string> m_rowLabels;
+    std::array<std::vector<double>, ColumnCount> m_cells; // NaN: empty point
+    int m_selectedRow = -1;
+    int m_selectedColumn = -1;
+
+    QChartView *m_view = nullptr;
+    QChart *m_chart = nullptr;
+    std::array<QLineSeries *, ColumnCount> m_series{};
+    QCategoryAxis *m_timeAxis = nullptr;
+    QValueAxis *m_valueAxis = nullptr;
+    QStringList m_shownLabels;
+    int m_labelStep = 1;
+    int m_builtWidth = -1; // plot size of the last rebuild, in pixels
+    int m_builtHeight = -1;
+    bool m_rebuildQueued = false;
 };

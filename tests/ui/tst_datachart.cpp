@@ -1,0 +1,271 @@
+#include "DataChart.h"
+#include "Decimation.h"
+
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QLegend>
+#include <QLineSeries>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr double Empty = std::numeric_limits<double>::quiet_NaN();
+
+// Fills the chart the way the window does: row by row, label, then four cells.
+void fill(DataChart &chart, const std::vector<std::vector<double>> &rows)
+{
+    chart.setRowCount(static_cast<int>(rows.size()));
+    for (int r = 1; r <= static_cast<int>(rows.size()); ++r) {
+        chart.selectRow(r);
+        chart.selectColumn(1);
+        chart.setRowLabel(QUtf8StringView("t" + std::to_string(r)));
+        for (int c = 1; c <= DataChart::ColumnCount; ++c) {
+            chart.selectColumn(c);
+            chart.setCellValue(rows[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]);
+        }
+    }
+}
+
+QList<QPointF> nonEmptyPoints(const std::vector<double> &values)
+{
+    QList<QPointF> points;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!std::isnan(values[i]))
+            points.append(QPointF(static_cast<double>(i + 1), values[i]));
+    }
+    return points;
+}
+
+void showChart(DataChart &chart)
+{
+    chart.resize(800, 500);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+}
+
+int plotWidth(const DataChart &chart)
+{
+    return static_cast<int>(chart.chartItem()->plotArea().width());
+}
+
+} // namespace
+
+class TestDataChart : public QObject {
+    Q_OBJECT
+
+private slots:
+    void designGrid();
+    void filledGridDrawsEveryCell();
+    void cellsWaitForRedraw();
+    void rowCountShrinksAndGrows();
+    void decimationKeepsSingleRowSpike_data();
+    void decimationKeepsSingleRowSpike();
+    void decimationOfFewRowsKeepsEveryPoint();
+    void samePixelPointsDropped();
+    void millionRowsDrawReducedWithFewLabels();
+    void duplicateRowLabels();
+};
+
+void TestDataChart::designGrid()
+{
+    DataChart chart;
+    QCOMPARE(chart.rowCount(), 512);
+    QCOMPARE(chart.rowLabel(1), QStringLiteral("Z1"));
+    QCOMPARE(chart.rowLabel(512), QStringLiteral("Z512"));
+    const QStringList names{QStringLiteral("Z"), QStringLiteral("x"), QStringLiteral("V"),
+                            QStringLiteral("h")};
+    const QList<QColor> colours{QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255),
+                                QColor(255, 255, 0)};
+    for (int c = 1; c <= 4; ++c) {
+        QCOMPARE(chart.columnLabel(c), names[c - 1]);
+        QCOMPARE(chart.series(c)->name(), names[c - 1]);
+        QCOMPARE(chart.series(c)->color(), colours[c - 1]);
+    }
+    for (int r = 1; r <= 512; ++r) {
+        const auto z = chart.cellValue(r, 1);
+        QVERIFY(z && *z >= 0 && *z <= 99 && *z == std::floor(*z));
+        QCOMPARE(chart.series(1)->at(r - 1), QPointF(r, *z));
+        QVERIFY(!chart.cellValue(r, 2) && !chart.cellValue(r, 3) && !chart.cellValue(r, 4));
+    }
+    QCOMPARE(chart.series(1)->count(), 512);
+    QCOMPARE(chart.series(2)->count(), 0);
+    QCOMPARE(chart.series(3)->count(), 0);
+    QCOMPARE(chart.series(4)->count(), 0);
+    QCOMPARE(chart.chartItem()->legend()->alignment(), Qt::AlignRight);
+    QVERIFY(chart.chartItem()->legend()->isVisible());
+    QVERIFY(chart.chartItem()->title().isEmpty());
+    QCOMPARE(chart.chartItem()->animationOptions(), QChart::NoAnimation);
+    QVERIFY(chart.findChild<QChartView *>(QStringLiteral("chartView")));
+    QCOMPARE(chart.accessibleName(), QStringLiteral("Diagramm"));
+}
+
+void TestDataChart::filledGridDrawsEveryCell()
+{
+    const std::vector<std::vector<double>> rows{
+        {1.5, -2, 0, 0}, {2.5, Empty, 0.25, 1}, {-3, 4, 0.5, Empty}, {0, 8, 0.75, 3}};
+    DataChart chart;
+    showChart(chart);
+    fill(chart, rows);
+    chart.redraw();
+    QCOMPARE(chart.rowCount(), 4);
+    QCOMPARE(chart.rowLabel(3), QStringLiteral("t3"));
+    for (std::size_t c = 0; c < 4; ++c) {
+        std::vector<double> column;
+        for (const auto &row : rows)
+            column.push_back(row[c]);
+        QCOMPARE(chart.series(static_cast<int>(c) + 1)->points(), nonEmptyPoints(column));
+    }
+    QVERIFY(!chart.cellValue(2, 2));
+    QCOMPARE(chart.timeAxisLabels(), QStringList({QStringLiteral("t1"), QStringLiteral("t2"),
+                                                  QStringLiteral("t3"), QStringLiteral("t4")}));
+}
+
+void TestDataChart::cellsWaitForRedraw()
+{
+    DataChart chart;
+    const QList<QPointF> before = chart.series(1)->points();
+    chart.selectRow(1);
+    chart.selectColumn(2);
+    chart.setCellValue(42);
+    chart.selectColumn(1);
+    chart.setCellValue(7);
+    QCOMPARE(chart.series(1)->points(), before);
+    QCOMPARE(chart.series(2)->count(), 0);
+    chart.redraw();
+    QCOMPARE(chart.series(1)->at(0), QPointF(1, 7));
+    QCOMPARE(chart.series(2)->points(), QList<QPointF>({QPointF(1, 42)}));
+
+    // A selection outside the grid changes nothing.
+    chart.selectRow(513);
+    chart.setCellValue(1);
+    chart.setRowLabel(u"outside");
+    chart.selectRow(0);
+    chart.setCellValue(1);
+    QCOMPARE(chart.rowCount(), 512);
+    QVERIFY(!chart.cellValue(513, 1));
+}
+
+void TestDataChart::rowCountShrinksAndGrows()
+{
+    DataChart chart;
+    chart.setRowCount(3);
+    chart.redraw();
+    QCOMPARE(chart.rowCount(), 3);
+    QCOMPARE(chart.series(1)->count(), 3);
+    QVERIFY(chart.rowLabel(4).isEmpty());
+    QVERIFY(!chart.cellValue(4, 1));
+
+    chart.setRowCount(5);
+    chart.redraw();
+    QCOMPARE(chart.rowLabel(3), QStringLiteral("Z3"));
+    QVERIFY(chart.rowLabel(4).isEmpty());
+    QVERIFY(!chart.cellValue(4, 1) && !chart.cellValue(5, 1));
+    QCOMPARE(chart.series(1)->count(), 3);
+
+    chart.setRowCount(0);
+    chart.redraw();
+    QCOMPARE(chart.rowCount(), 0);
+    QCOMPARE(chart.series(1)->count(), 0);
+    QVERIFY(chart.timeAxisLabels().isEmpty());
+}
+
+void TestDataChart::decimationKeepsSingleRowSpike_data()
+{
+    QTest::addColumn<int>("spikeRow");
+    QTest::addColumn<double>("spike");
+    QTest::newRow("up") << 654321 << 100.0;
+    QTest::newRow("down") << 2 << -100.0;
+    QTest::newRow("last row") << 1000000 << 100.0;
+}
+
+void TestDataChart::decimationKeepsSingleRowSpike()
+{
+    QFETCH(int, spikeRow);
+    QFETCH(double, spike);
+    std::vector<double> values(1000000);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = std::sin(static_cast<double>(i) * 1e-4);
+    values[static_cast<std::size_t>(spikeRow - 1)] = spike;
+    const int width = 700;
+    const QList<QPointF> points = DecimateRows(values, 1, 1000000, width);
+    QVERIFY(points.size() <= width * PointsPerPixelColumn);
+    QVERIFY(points.contains(QPointF(spikeRow, spike)));
+    QCOMPARE(points.first(), QPointF(1, values[0]));
+    QCOMPARE(points.last().x(), 1000000.0);
+    for (qsizetype i = 1; i < points.size(); ++i)
+        QVERIFY(points[i].x() > points[i - 1].x());
+}
+
+void TestDataChart::decimationOfFewRowsKeepsEveryPoint()
+{
+    std::vector<double> values{3, Empty, -1, 7, 7, 0.5, std::numeric_limits<double>::infinity(), 2};
+    QList<QPointF> expected = nonEmptyPoints(values);
+    expected.removeIf([](const QPointF &p) { return std::isinf(p.y()); });
+    QCOMPARE(DecimateRows(values, 1, 8, 2), expected);
+    // A visible range inside the column.
+    QCOMPARE(DecimateRows(values, 3, 5, 100),
+             QList<QPointF>({QPointF(3, -1), QPointF(4, 7), QPointF(5, 7)}));
+    QVERIFY(DecimateRows(values, 6, 5, 100).isEmpty());
+}
+
+void TestDataChart::samePixelPointsDropped()
+{
+    QList<QPointF> points{{1, 0}, {1.1, -0.05}, {1.2, 5}, {1.3, 0}, {50, 0}};
+    DropSamePixelPoints(points, PlotPixels{0, 100, 100, -10, 10, 200});
+    QCOMPARE(points, QList<QPointF>({{1, 0}, {1.2, 5}, {1.3, 0}, {50, 0}}));
+}
+
+void TestDataChart::millionRowsDrawReducedWithFewLabels()
+{
+    DataChart chart;
+    showChart(chart);
+    const int rows = 1000000;
+    chart.setRowCount(rows);
+    for (int r = 1; r <= rows; ++r) {
+        chart.selectRow(r);
+        chart.selectColumn(1);
+        chart.setRowLabel(QUtf8StringView(std::to_string(r) + ".00s"));
+        chart.setCellValue(r == 500001 ? 50.0 : std::sin(r * 1e-3));
+    }
+    chart.redraw();
+    QTest::qWait(50); // let a changed plot area rebuild the drawing
+    const int width = plotWidth(chart);
+    QVERIFY(width > 100);
+    QVERIFY(chart.series(1)->count() <= width * PointsPerPixelColumn);
+    QVERIFY(chart.series(1)->points().contains(QPointF(500001, 50.0)));
+    QCOMPARE(chart.series(2)->count(), 0);
+
+    const QStringList labels = chart.timeAxisLabels();
+    QVERIFY(labels.size() >= 2);
+    QVERIFY(labels.size() <= width / 50);
+    const int step = chart.timeLabelStep();
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        QCOMPARE(labels[i], chart.rowLabel(static_cast<int>(i + 1) * step));
+}
+
+void TestDataChart::duplicateRowLabels()
+{
+    DataChart chart;
+    showChart(chart);
+    chart.setRowCount(1000);
+    for (int r = 1; r <= 1000; ++r) {
+        chart.selectRow(r);
+        chart.setRowLabel(QUtf8StringView("0.00s"));
+    }
+    chart.redraw();
+    const QStringList labels = chart.timeAxisLabels();
+    QVERIFY(labels.size() >= 2);
+    for (const QString &label : labels)
+        QCOMPARE(label, QStringLiteral("0.00s"));
+    auto *axis = qobject_cast<QCategoryAxis *>(chart.chartItem()->axes(Qt::Horizontal).value(0));
+    QVERIFY(axis);
+    QCOMPARE(axis->count(), labels.size());
+}
+
+QTEST_MAIN(TestDataChart)
+#include "tst_datachart.moc"
