@@ -1,0 +1,201 @@
+#include <logger/EvaluationResult.h>
+#include <logger/LoggerError.h>
+
+#include "LoggerFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace logger {
+namespace {
+
+using test::Converted;
+using test::LoggerBytes;
+using test::RawRecord;
+using test::TempFolder;
+
+EvaluationResult Evaluate(const std::vector<std::uint8_t> &bytes, bool showSpeed = true,
+                          bool showHeight = true, std::string_view separator = ".")
+{
+    const TempFolder folder;
+    return EvaluateLoggerFile(folder.write("f.bin", bytes), showSpeed, showHeight, separator);
+}
+
+struct IntervalCase {
+    std::uint8_t code;
+    const char *interval;
+    const char *measuringTime;
+    std::vector<std::pair<std::size_t, const char *>> labels; // row, label
+};
+
+void PrintTo(const IntervalCase &c, std::ostream *out) { *out << "code " << int{c.code}; }
+
+class Interval : public testing::TestWithParam<IntervalCase> {};
+
+TEST_P(Interval, GivesTextsAndRowLabels)
+{
+    const IntervalCase &c = GetParam();
+    const EvaluationResult result = Evaluate(LoggerBytes(c.code, std::vector<RawRecord>(512)));
+    ASSERT_EQ(result.rowCount, 512u);
+    ASSERT_EQ(result.rows.size(), 512u);
+    EXPECT_EQ(result.statusTexts[0], c.interval);
+    EXPECT_EQ(result.statusTexts[1], c.measuringTime);
+    for (const auto &[row, label] : c.labels)
+        EXPECT_EQ(result.rows[row - 1].label, label) << "row " << row;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , Interval,
+    testing::Values(IntervalCase{10, "Interval=10.24ms ", "Messzeit=5.24s ",
+                                 {{1, "0.01s"}, {19, "0.19s"}, {20, "0.20s"}, {100, "1.02s"},
+                                  {512, "5.24s"}}},
+                    IntervalCase{1, "Interval=1.02ms ", "Messzeit=.52s ",
+                                 {{1, "0.00s"}, {100, "0.10s"}, {512, "0.52s"}}},
+                    IntervalCase{0, "Interval=.00ms ", "Messzeit=.00s ",
+                                 {{1, "0.00s"}, {512, "0.00s"}}},
+                    IntervalCase{255, "Interval=261.12ms ", "Messzeit=133.69s ",
+                                 {{1, "0.26s"}, {512, "133.69s"}}}));
+
+TEST(StatusTexts, OfAFileWithoutRecords)
+{
+    const EvaluationResult result = Evaluate({9, 10, 9, 9, 0xFF, 0xFF, 0xFF});
+    EXPECT_EQ(result.rowCount, 0u);
+    EXPECT_TRUE(result.rows.empty());
+    const std::array<std::string, 5> expected{
+        "Interval=10.24ms ", "Messzeit=5.24s ", "Höhe=.00m ", "Geschwindigkeit=.00m/s ",
+        "max_zg=.00g max_vz=.00m/s max_h=.00m "};
+    EXPECT_EQ(result.statusTexts, expected);
+}
+
+TEST(StatusTexts, ShowSignedSummaryValues)
+{
+    MotionEvaluation e;
+    e.sampleInterval = 10 * 0.001024;
+    e.measuringTime = 512 * e.sampleInterval;
+    e.finalHeight = -0.25;
+    e.finalSpeed = -0.004; // rounds to zero: no minus sign
+    e.maxZAccel = Converted(0);
+    e.maxSpeed = -1.005;
+    e.maxHeight = 2.675;
+    const EvaluationResult result = BuildEvaluationResult(e, false, false, ".");
+    EXPECT_EQ(result.statusTexts[2], "Höhe=-.25m ");
+    EXPECT_EQ(result.statusTexts[3], "Geschwindigkeit=.00m/s ");
+    EXPECT_EQ(result.statusTexts[4], "max_zg=-66.56g max_vz=-1.01m/s max_h=2.68m ");
+}
+
+TEST(StatusTexts, UseTheGivenSeparator)
+{
+    const std::vector<std::uint8_t> bytes = LoggerBytes(10, {{612, 512}});
+    const EvaluationResult comma = Evaluate(bytes, true, true, ",");
+    EXPECT_EQ(comma.statusTexts[0], "Interval=10,24ms ");
+    EXPECT_EQ(comma.statusTexts[1], "Messzeit=5,24s ");
+    EXPECT_EQ(comma.statusTexts[4], "max_zg=13,00g max_vz=,00m/s max_h=,00m ");
+    EXPECT_EQ(comma.rows[0].label, "0,01s");
+
+    const EvaluationResult arabic = Evaluate(bytes, true, true, "\u066B");
+    EXPECT_EQ(arabic.statusTexts[0], "Interval=10\u066B24ms ");
+    EXPECT_EQ(arabic.statusTexts[2], "Höhe=\u066B00m ");
+    EXPECT_EQ(arabic.rows[0].label, "0\u066B01s");
+}
+
+// Rest, then a push up and a coast: speed and height move from record 20 on.
+std::vector<RawRecord> Ride(std::size_t n)
+{
+    std::vector<RawRecord> records(n, RawRecord{512, 520});
+    for (std::size_t r = 20; r <= n && r <= 40; ++r)
+        records[r - 1].z = 560;
+    return records;
+}
+
+class DisplayFlags : public testing::TestWithParam<std::tuple<bool, bool>> {};
+
+TEST_P(DisplayFlags, OnlyBlankColumns3And4)
+{
+    const auto [showSpeed, showHeight] = GetParam();
+    const std::vector<std::uint8_t> bytes = LoggerBytes(10, Ride(100));
+    const EvaluationResult all = Evaluate(bytes);
+    const EvaluationResult shown = Evaluate(bytes, showSpeed, showHeight);
+    const MotionEvaluation motion = EvaluateMotion(LoggerFile(bytes));
+
+    EXPECT_EQ(shown.statusTexts, all.statusTexts);
+    ASSERT_EQ(shown.rowCount, 100u);
+    for (std::size_t r = 1; r <= 100; ++r) {
+        const ChartRow &row = shown.rows[r - 1];
+        const MotionSample &sample = motion.samples[r - 1];
+        EXPECT_EQ(row.label, all.rows[r - 1].label);
+        EXPECT_EQ(row.cells[0], sample.zAccel);
+        EXPECT_EQ(row.cells[1], sample.xAccel);
+        EXPECT_EQ(row.cells[2], showSpeed ? sample.speed : 0.0) << r;
+        EXPECT_EQ(row.cells[3], showHeight ? sample.height : 0.0) << r;
+    }
+    EXPECT_GT(all.rows[99].cells[2], 0.0);
+    EXPECT_GT(all.rows[99].cells[3], 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(, DisplayFlags, testing::Combine(testing::Bool(), testing::Bool()));
+
+TEST(Rows, FewerThan20RecordsShowNoSpeedOrHeight)
+{
+    const EvaluationResult result = Evaluate(LoggerBytes(10, Ride(19)));
+    for (const ChartRow &row : result.rows) {
+        EXPECT_EQ(row.cells[2], 0.0);
+        EXPECT_EQ(row.cells[3], 0.0);
+    }
+    EXPECT_EQ(result.statusTexts[2], "Höhe=.00m ");
+    EXPECT_EQ(result.statusTexts[3], "Geschwindigkeit=.00m/s ");
+}
+
+TEST(Rows, MissingCountShowsZeroInItsOwnColumnOnly)
+{
+    std::vector<RawRecord> records = Ride(60);
+    records[29] = {0xFFFF, 512};
+    records[30] = {512, 0x0400};
+    const EvaluationResult result = Evaluate(LoggerBytes(10, records));
+    EXPECT_EQ(result.rows[29].cells[0], 0.0);
+    EXPECT_EQ(result.rows[29].cells[1], 0.0);
+    EXPECT_EQ(result.rows[30].cells[1], 0.0);
+    // Record 30 still integrates the held 560: the speed keeps rising.
+    EXPECT_GT(result.rows[29].cells[2], result.rows[28].cells[2]);
+    EXPECT_GT(result.rows[30].cells[3], result.rows[29].cells[3]);
+}
+
+TEST(Rows, IgnoredBytesChangeNothing)
+{
+    std::vector<std::uint8_t> bytes = LoggerBytes(10, Ride(50));
+    const EvaluationResult plain = Evaluate(bytes);
+    bytes[0] = 0xAA;
+    bytes[2] = 0x55;
+    bytes[3] = 0xFF;
+    bytes.insert(bytes.end(), {0x01, 0x02, 0x03});
+    const EvaluationResult changed = Evaluate(bytes);
+    EXPECT_EQ(changed.statusTexts, plain.statusTexts);
+    ASSERT_EQ(changed.rowCount, plain.rowCount);
+    for (std::size_t i = 0; i < plain.rows.size(); ++i) {
+        EXPECT_EQ(changed.rows[i].label, plain.rows[i].label);
+        EXPECT_EQ(changed.rows[i].cells, plain.rows[i].cells);
+    }
+}
+
+// Past 32767 bytes the file is evaluated in full; its first records are the
+// same as those of the 32767-byte file.
+TEST(Rows, LongFileIsEvaluatedInFull)
+{
+    const std::vector<std::uint8_t> bytes = LoggerBytes(10, Ride(20000));
+    const std::vector<std::uint8_t> prefix(bytes.begin(), bytes.begin() + 32767);
+    const EvaluationResult full = Evaluate(bytes);
+    const EvaluationResult limited = Evaluate(prefix);
+    ASSERT_EQ(full.rowCount, 20000u);
+    ASSERT_EQ(limited.rowCount, 8190u);
+    for (std::size_t i = 0; i < limited.rows.size(); ++i)
+        ASSERT_EQ(full.rows[i].cells, limited.rows[i].cells) << i;
+    EXPECT_EQ(full.rows[19999].label, "204.80s");
+}
+
+TEST(EvaluateLoggerFile, PassesReadFailuresOn)
+{
+    const TempFolder folder;
+    EXPECT_THROW(EvaluateLoggerFile(folder.path() / "none.bin", true, true, "."), LoggerError);
+    EXPECT_THROW(EvaluateLoggerFile(folder.path(), true, true, "."), LoggerError);
+}
+
+} // namespace
+} // namespace logger
