@@ -1,0 +1,369 @@
+// Bad input end to end through the window: every case ends in the German
+// message naming the file and leaves the window as the previous good load
+// left it. Also: unusual but valid names load, and nothing is ever written.
+#include "DataChart.h"
+#include "ErrorMessage.h"
+#include "Form1.h"
+#include "LoggerFixture.h"
+#include "OpenFileDialog.h"
+#include "StatusPanelBar.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <logger/LoggerError.h>
+#include <logger/LoggerFile.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+using logger::LoggerErrorReason;
+
+// Makes the bad path of one case inside the given folder and returns it.
+using Prepare = QString (*)(const QString &dir);
+Q_DECLARE_METATYPE(Prepare)
+Q_DECLARE_METATYPE(logger::LoggerErrorReason)
+
+namespace {
+
+constexpr int GoodRecords = 120;
+constexpr unsigned WatchdogSeconds = 10;
+
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// The first size bytes of a recording; a failed write shows as a wrong reason.
+QString writeBytes(const QString &path, qsizetype size)
+{
+    LoggerFixture::writeFile(path, LoggerFixture::loggerBytes(30).left(size));
+    return path;
+}
+
+QString missingFile(const QString &dir) { return dir + u"/fehlt.bin"_s; }
+QString directory(const QString &dir)
+{
+    const QString path = dir + u"/ordner.bin"_s;
+    QDir().mkdir(path);
+    return path;
+}
+QString fifo(const QString &dir)
+{
+    const QString path = dir + u"/fifo.bin"_s;
+    ::mkfifo(encoded(path).constData(), 0644);
+    return path;
+}
+QString devZero(const QString &) { return u"/dev/zero"_s; }
+QString linkLoop(const QString &dir)
+{
+    const QString a = dir + u"/schleife_a.bin"_s;
+    const QString b = dir + u"/schleife_b.bin"_s;
+    QFile::link(b, a);
+    QFile::link(a, b);
+    return a;
+}
+QString zeroBytes(const QString &dir) { return writeBytes(dir + u"/0.bin"_s, 0); }
+QString oneByte(const QString &dir) { return writeBytes(dir + u"/1.bin"_s, 1); }
+QString twoBytes(const QString &dir) { return writeBytes(dir + u"/2.bin"_s, 2); }
+QString threeBytes(const QString &dir) { return writeBytes(dir + u"/3.bin"_s, 3); }
+QString overSizeLimit(const QString &dir)
+{
+    // Sparse: takes no disk space, and reading it would show as read bytes.
+    const QString path = dir + u"/gross.bin"_s;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.resize(5 * 1024 * 1024);
+    return path;
+}
+QString unreadable(const QString &dir)
+{
+    const QString path = writeBytes(dir + u"/gesperrt.bin"_s, 100);
+    QFile::setPermissions(path, {});
+    return path;
+}
+
+// Bytes this process has read through read() and similar calls so far.
+qint64 bytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    qint64 value = -1;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return -1;
+}
+
+// A load that blocks (a FIFO opened for reading, say) must fail the test
+// instead of hanging it.
+extern "C" void watchdogExpired(int)
+{
+    constexpr char text[] = "FAIL: a load took longer than the watchdog allows\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text, sizeof text - 1);
+    ::_exit(3);
+}
+
+class Watchdog {
+public:
+    Watchdog()
+    {
+        std::signal(SIGALRM, watchdogExpired);
+        ::alarm(WatchdogSeconds);
+    }
+    ~Watchdog() { ::alarm(0); }
+    Watchdog(const Watchdog &) = delete;
+    Watchdog &operator=(const Watchdog &) = delete;
+};
+
+// Everything the user sees of the window, one line per item.
+QStringList windowState(const Form1 &window)
+{
+    const auto *chart = window.findChild<DataChart *>(u"chart"_s);
+    const auto *bar = window.findChild<StatusPanelBar *>(u"bar"_s);
+    QStringList state{u"caption "_s + window.windowTitle(), u"loadedPath "_s + window.lastLoadedPath()};
+    for (int n = 1; n <= StatusPanelBar::PanelCount; ++n)
+        state << u"panel %1 %2"_s.arg(n).arg(bar->panelText(n));
+    state << u"rows %1"_s.arg(chart->rowCount());
+    for (int r = 1; r <= chart->rowCount(); ++r) {
+        QString line = u"row %1 %2"_s.arg(r).arg(chart->rowLabel(r));
+        for (int c = 1; c <= DataChart::ColumnCount; ++c) {
+            const std::optional<double> value = chart->cellValue(r, c);
+            line += value ? u" "_s + QString::number(*value, 'g', 17) : u" empty"_s;
+        }
+        state << line;
+    }
+    return state;
+}
+
+// One load command whose open dialog answers with path.
+void loadThroughDialog(Form1 &window, const QString &path)
+{
+    OpenFileDialog::setNextAnswer(path);
+    window.findChild<QPushButton *>(u"Command1"_s)->click();
+}
+
+void clickBox(Form1 &window, const QString &name)
+{
+    window.findChild<QCheckBox *>(name)->click();
+}
+
+// The message for path, with the reason the library gave.
+void checkMessage(const QString &message, const QString &path, LoggerErrorReason reason)
+{
+    const QString opening = u"Die Datei \u201E"_s + path + u"\u201C konnte nicht ausgewertet werden."_s;
+    QVERIFY2(message.startsWith(opening), qPrintable(message));
+    QVERIFY2(message.endsWith(ErrorMessage::reasonText(reason)), qPrintable(message));
+}
+
+struct FileStamp {
+    qint64 size = -1;
+    unsigned mode = 0;
+    timespec modified{};
+    timespec changed{};
+    friend bool operator==(const FileStamp &a, const FileStamp &b)
+    {
+        return a.size == b.size && a.mode == b.mode && a.modified.tv_sec == b.modified.tv_sec
+            && a.modified.tv_nsec == b.modified.tv_nsec && a.changed.tv_sec == b.changed.tv_sec
+            && a.changed.tv_nsec == b.changed.tv_nsec;
+    }
+};
+
+// Names in the folder, hidden ones included, with size, mode and times.
+std::map<QString, FileStamp> folderListing(const QString &dir)
+{
+    std::map<QString, FileStamp> listing;
+    const QStringList names =
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        struct stat info {};
+        ::lstat(encoded(dir + u'/' + name).constData(), &info);
+        listing[name] = {info.st_size, info.st_mode, info.st_mtim, info.st_ctim};
+    }
+    return listing;
+}
+
+} // namespace
+
+class TestBadInput : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        goodPath = dir.filePath(u"gut.bin"_s);
+        QVERIFY(LoggerFixture::writeFile(goodPath, LoggerFixture::loggerBytes(GoodRecords)));
+        ErrorMessage::setCapture(&messages);
+    }
+    void cleanupTestCase() { ErrorMessage::setCapture(nullptr); }
+    void init() { messages.clear(); }
+
+    void badInput_data()
+    {
+        QTest::addColumn<Prepare>("prepare");
+        QTest::addColumn<LoggerErrorReason>("reason");
+        QTest::newRow("missing") << &missingFile << LoggerErrorReason::CannotOpen;
+        QTest::newRow("directory") << &directory << LoggerErrorReason::NotRegularFile;
+        QTest::newRow("fifo") << &fifo << LoggerErrorReason::NotRegularFile;
+        QTest::newRow("dev-zero") << &devZero << LoggerErrorReason::NotRegularFile;
+        QTest::newRow("link-loop") << &linkLoop << LoggerErrorReason::CannotOpen;
+        QTest::newRow("0-bytes") << &zeroBytes << LoggerErrorReason::TooShort;
+        QTest::newRow("1-byte") << &oneByte << LoggerErrorReason::TooShort;
+        QTest::newRow("2-bytes") << &twoBytes << LoggerErrorReason::TooShort;
+        QTest::newRow("3-bytes") << &threeBytes << LoggerErrorReason::TooShort;
+        QTest::newRow("over-size-limit") << &overSizeLimit << LoggerErrorReason::TooLarge;
+        // Root reads every file; CTest runs this row again without privileges.
+        QTest::newRow("unreadable") << &unreadable << LoggerErrorReason::CannotOpen;
+    }
+    void badInput()
+    {
+        QFETCH(Prepare, prepare);
+        QFETCH(LoggerErrorReason, reason);
+        if (::geteuid() == 0 && QByteArray(QTest::currentDataTag()) == "unreadable")
+            QSKIP("permissions do not bind root; the test tst_badinput_unprivileged covers this");
+
+        Form1 window;
+        loadThroughDialog(window, goodPath);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+        QCOMPARE(window.findChild<DataChart *>(u"chart"_s)->rowCount(), GoodRecords);
+        const QStringList before = windowState(window);
+
+        const QString path = prepare(dir.path());
+        QVERIFY(!QTest::currentTestFailed());
+        const qint64 readBefore = bytesReadSoFar();
+        {
+            const Watchdog watchdog;
+            loadThroughDialog(window, path);
+        }
+        const qint64 read = bytesReadSoFar() - readBefore;
+
+        QCOMPARE(messages.size(), 1);
+        checkMessage(messages.constFirst(), path, reason);
+        QCOMPARE(windowState(window), before);
+        // Refused files are judged by what they are, not by reading them.
+        QVERIFY2(read < 64 * 1024, qPrintable(u"%1 bytes read"_s.arg(read)));
+    }
+
+    // The toggle reports the failure and keeps the path, so the next toggle
+    // tries the same file again and shows it once it is back.
+    void fileRemovedBeforeToggle()
+    {
+        const QString path = dir.filePath(u"weg.bin"_s);
+        QVERIFY(LoggerFixture::writeFile(path, LoggerFixture::loggerBytes(GoodRecords)));
+        Form1 window;
+        loadThroughDialog(window, path);
+        QVERIFY(messages.isEmpty());
+        const QStringList before = windowState(window);
+
+        QVERIFY(QFile::remove(path));
+        clickBox(window, u"chkg"_s);
+        QCOMPARE(messages.size(), 1);
+        checkMessage(messages.constLast(), path, LoggerErrorReason::CannotOpen);
+        QCOMPARE(windowState(window), before);
+
+        clickBox(window, u"chkh"_s);
+        QCOMPARE(messages.size(), 2);
+        checkMessage(messages.constLast(), path, LoggerErrorReason::CannotOpen);
+        QCOMPARE(windowState(window), before);
+
+        QVERIFY(LoggerFixture::writeFile(path, LoggerFixture::loggerBytes(30)));
+        clickBox(window, u"chkg"_s);
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(window.findChild<DataChart *>(u"chart"_s)->rowCount(), 30);
+        QCOMPARE(window.windowTitle(), u" ["_s + path + u']');
+        QCOMPARE(window.lastLoadedPath(), path);
+    }
+
+    void unusualNameLoads_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("umlauts") << u"Höhenmessung_Straße_Übung_ä.bin"_s;
+        QTest::newRow("newline") << u"erste Zeile\nzweite Zeile.bin"_s;
+    }
+    void unusualNameLoads()
+    {
+        QFETCH(QString, name);
+        const QString path = dir.filePath(name);
+        QVERIFY(LoggerFixture::writeFile(path, LoggerFixture::loggerBytes(40)));
+        Form1 window;
+        loadThroughDialog(window, path);
+        clickBox(window, u"chkg"_s);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+        QCOMPARE(window.windowTitle(), u" ["_s + path + u']');
+        QCOMPARE(window.lastLoadedPath(), path);
+        const auto *chart = window.findChild<DataChart *>(u"chart"_s);
+        QCOMPARE(chart->rowCount(), 40);
+        QCOMPARE(window.findChild<StatusPanelBar *>(u"bar"_s)->panelText(1),
+                 QString::fromStdString(LoggerFixture::evaluate(path).statusTexts[0]));
+        QCOMPARE(chart->cellValue(40, 3).value_or(-1), 0.0); // the toggle read the file again
+    }
+
+    // A load and two toggles leave the folder and the file as they were, and
+    // the file is only ever opened for reading (a watch on the folder would
+    // see a close after writing, a change of attributes or a new name).
+    void nothingWritten()
+    {
+        const QString folder = dir.filePath(u"nurlesen"_s);
+        QVERIFY(QDir().mkdir(folder));
+        const QString path = folder + u"/aufnahme.bin"_s;
+        QVERIFY(LoggerFixture::writeFile(path, LoggerFixture::loggerBytes(GoodRecords)));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const auto listing = folderListing(folder);
+
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY2(watch >= 0, std::strerror(errno));
+        QVERIFY(::inotify_add_watch(watch, encoded(folder).constData(), IN_ALL_EVENTS) >= 0);
+
+        Form1 window;
+        loadThroughDialog(window, path);
+        clickBox(window, u"chkg"_s);
+        clickBox(window, u"chkh"_s);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+        QCOMPARE(window.lastLoadedPath(), path);
+
+        int opened = 0;
+        int closedUnwritten = 0;
+        quint32 forbidden = 0;
+        alignas(inotify_event) char buffer[16 * 1024];
+        for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                const bool onFile = event->len > 0 && QByteArray(event->name) == "aufnahme.bin";
+                opened += onFile && (event->mask & IN_OPEN) ? 1 : 0;
+                closedUnwritten += onFile && (event->mask & IN_CLOSE_NOWRITE) ? 1 : 0;
+                forbidden |= event->mask & ~quint32(IN_OPEN | IN_ACCESS | IN_CLOSE_NOWRITE | IN_ISDIR);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        ::close(watch);
+
+        QCOMPARE(forbidden, 0u);
+        // One read-only open and close per evaluation: load and two toggles.
+        QCOMPARE(opened, 3);
+        QCOMPARE(closedUnwritten, 3);
+        QVERIFY(folderListing(folder) == listing);
+    }
+
+private:
+    QTemporaryDir dir;
+    QString goodPath;
+    QStringList messages;
+};
+
+QTEST_MAIN(TestBadInput)
+#include "tst_badinput.moc"
