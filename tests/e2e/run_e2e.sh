@@ -25,6 +25,7 @@ tmp=$(mktemp -d)
 pids=()
 program_pid=""
 window=""
+unset DISPLAY
 cleanup() {
     local pid
     for pid in "${pids[@]}"; do
@@ -40,7 +41,12 @@ trap cleanup EXIT
 step() { echo "==> $*"; }
 fail() {
     echo "FAIL: $*" >&2
-    echo "screenshots and program output are in $out" >&2
+    if [[ -n ${DISPLAY:-} ]]; then
+        xwininfo -root -tree >"$out/windows.txt" 2>&1 || true
+        echo "visible windows:" >&2
+        xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | sed 's/^/    /' >&2 || true
+    fi
+    echo "screenshots, window tree and program output are in $out" >&2
     exit 1
 }
 
