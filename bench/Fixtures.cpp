@@ -1,0 +1,114 @@
+#include "Fixtures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+
+namespace bench {
+
+namespace {
+
+constexpr std::uint8_t IntervalCode = 10;
+constexpr int RestZ = 520; // 1 g is about 7.7 counts above 512
+constexpr int RestX = 512;
+constexpr std::uint16_t Missing = 0xFFFF;
+
+std::uint16_t Clamp(double count)
+{
+    return static_cast<std::uint16_t>(std::clamp(std::lround(count), 0L, 1023L));
+}
+
+} // namespace
+
+void WriteRecording(const std::filesystem::path &path, std::size_t records)
+{
+    std::mt19937 random(20261222);
+    std::normal_distribution<double> noise(0.0, 1.2);
+    std::uniform_int_distribution<int> restLength(200, 3000);
+    std::uniform_int_distribution<int> motionLength(50, 600);
+    std::uniform_int_distribution<int> motionKind(0, 2);
+    std::uniform_real_distribution<double> strength(5.0, 80.0);
+    std::uniform_int_distribution<int> missingChance(0, 4999);
+
+    std::vector<std::uint8_t> bytes{0, IntervalCode, 0, 0};
+    bytes.reserve(4 + 4 * records);
+    const auto put = [&bytes](std::uint16_t count) {
+        bytes.push_back(static_cast<std::uint8_t>(count >> 8));
+        bytes.push_back(static_cast<std::uint8_t>(count & 0xFF));
+    };
+
+    std::size_t written = 0;
+    bool moving = false;
+    while (written < records) {
+        // Alternate rest and one motion: a lift (up, then braking), a drop
+        // (free fall, then impact) or a shake (sine on both channels).
+        const int length = moving ? motionLength(random) : restLength(random);
+        const int kind = motionKind(random);
+        const double size = strength(random);
+        for (int i = 0; i < length && written < records; ++i, ++written) {
+            const double phase = static_cast<double>(i) / length;
+            double z = RestZ;
+            double x = RestX;
+            if (moving) {
+                switch (kind) {
+                case 0:
+                    z += phase < 0.5 ? size * 0.3 : -size * 0.3;
+                    break;
+                case 1:
+                    z = phase < 0.8 ? 512 : RestZ + size * std::sin((phase - 0.8) * 5 * M_PI);
+                    break;
+                default:
+                    z += size * std::sin(phase * 12 * M_PI);
+                    x += size * 0.5 * std::cos(phase * 12 * M_PI);
+                    break;
+                }
+            }
+            put(missingChance(random) == 0 ? Missing : Clamp(z + noise(random)));
+            put(missingChance(random) == 0 ? Missing : Clamp(x + noise(random)));
+        }
+        moving = !moving;
+    }
+
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+Fixtures::Fixtures()
+{
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "loggerview-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    m_folder = pattern;
+    m_small = m_folder / "small.bin";
+    m_large = m_folder / "large.bin";
+    WriteRecording(m_small, SmallRecords);
+    WriteRecording(m_large, LargeRecords);
+}
+
+Fixtures::~Fixtures()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
+}
+
+const std::filesystem::path &Fixtures::file(std::size_t records) const
+{
+    if (records == SmallRecords)
+        return m_small;
+    if (records == LargeRecords)
+        return m_large;
+    throw std::invalid_argument("no fixture of " + std::to_string(records) + " records");
+}
+
+} // namespace bench

@@ -1,0 +1,341 @@
+// Speed and memory of evaluating and showing logger files of 8190 and
+// 1,000,000 records, with the goals checked from the same run at the end.
+
+#include "Fixtures.h"
+#include "Memory.h"
+#include "Windows.h"
+
+#include "Form1.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <benchmark/benchmark.h>
+
+#include <logger/EvaluationResult.h>
+#include <logger/LoggerFile.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+using bench::LargeRecords;
+using bench::SmallRecords;
+
+const bench::Fixtures *fixtures = nullptr;
+
+const std::filesystem::path &FixtureFile(const benchmark::State &state)
+{
+    return fixtures->file(static_cast<std::size_t>(state.range(0)));
+}
+
+logger::EvaluationResult Evaluated(const std::filesystem::path &file)
+{
+    return logger::EvaluateLoggerFile(file, true, true, ".");
+}
+
+void CountRecords(benchmark::State &state)
+{
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Reading plus one pass over the counts: what no evaluation can undercut.
+void Floor(benchmark::State &state)
+{
+    const std::filesystem::path &file = FixtureFile(state);
+    for (auto _ : state) {
+        const logger::LoggerFile logger = logger::ReadLoggerFile(file);
+        std::uint64_t sum = 0;
+        for (std::size_t r = 1; r <= logger.recordCount(); ++r) {
+            const logger::LoggerRecord record = logger.record(r);
+            sum += record.zCount + record.xCount;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    CountRecords(state);
+}
+
+void Evaluate(benchmark::State &state)
+{
+    const std::filesystem::path &file = FixtureFile(state);
+    for (auto _ : state) {
+        const logger::EvaluationResult result = Evaluated(file);
+        benchmark::DoNotOptimize(result.rows.data());
+    }
+    CountRecords(state);
+}
+
+// The plain way to show the same table: one replace() of every point per
+// series into a chart view of the same size as the window's chart.
+class NaiveChart {
+public:
+    explicit NaiveChart(QSize size)
+    {
+        auto *chart = view.chart();
+        for (const char *name : {"Z", "x", "V", "h"}) {
+            auto *line = new QLineSeries;
+            line->setName(QString::fromLatin1(name));
+            chart->addSeries(line);
+            series.push_back(line);
+        }
+        chart->createDefaultAxes();
+        view.resize(size);
+        bench::ShowHidden(view);
+    }
+
+    void show(const logger::EvaluationResult &result)
+    {
+        double low = 0;
+        double high = 0;
+        for (std::size_t column = 0; column < series.size(); ++column) {
+            QList<QPointF> points;
+            points.reserve(static_cast<qsizetype>(result.rows.size()));
+            for (std::size_t r = 0; r < result.rows.size(); ++r) {
+                const double value = result.rows[r].cells[column];
+                low = std::min(low, value);
+                high = std::max(high, value);
+                points.append(QPointF(static_cast<double>(r + 1), value));
+            }
+            series[column]->replace(points);
+        }
+        QChart *chart = view.chart();
+        chart->axes(Qt::Horizontal).constFirst()->setRange(1, static_cast<double>(result.rowCount));
+        chart->axes(Qt::Vertical).constFirst()->setRange(low, high);
+        bench::PaintCompletely(view);
+    }
+
+    QWidget &widget() { return view; }
+
+private:
+    QChartView view;
+    std::vector<QLineSeries *> series;
+};
+
+// Size of the window's chart after start, so that both charts paint as many pixels.
+QSize WindowChartSize()
+{
+    Form1 window;
+    bench::ShowHidden(window);
+    return window.findChild<QWidget *>(QStringLiteral("chart"))->size();
+}
+
+void ShowNaive(benchmark::State &state)
+{
+    const logger::EvaluationResult result = Evaluated(FixtureFile(state));
+    NaiveChart chart(WindowChartSize());
+    for (auto _ : state)
+        chart.show(result);
+    CountRecords(state);
+}
+
+std::unique_ptr<Form1> ShownWindow()
+{
+    auto window = std::make_unique<Form1>();
+    bench::ShowHidden(*window);
+    bench::PaintCompletely(*window);
+    return window;
+}
+
+// The whole load command: dialog answer, evaluation, display, paint.
+void Load(benchmark::State &state)
+{
+    const std::filesystem::path &file = FixtureFile(state);
+    const std::unique_ptr<Form1> window = ShownWindow();
+    for (auto _ : state) {
+        if (!bench::LoadThroughDialog(*window, file)) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        bench::PaintCompletely(*window);
+    }
+    CountRecords(state);
+}
+
+void Toggle(benchmark::State &state)
+{
+    const std::unique_ptr<Form1> window = ShownWindow();
+    if (!bench::LoadThroughDialog(*window, FixtureFile(state))) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    bench::PaintCompletely(*window);
+    for (auto _ : state) {
+        bench::ClickChild(*window, QStringLiteral("chkh"));
+        bench::PaintCompletely(*window);
+    }
+    CountRecords(state);
+}
+
+// Creation to first complete paint; tearing the window down is not timed.
+template <typename MakeWindow>
+void TimeStartup(benchmark::State &state, MakeWindow makeWindow)
+{
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::unique_ptr<QWidget> window = makeWindow();
+        bench::ShowHidden(*window);
+        bench::PaintCompletely(*window);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        window.reset();
+        QCoreApplication::processEvents(); // deferred deletions
+    }
+}
+
+void StartupForm1(benchmark::State &state)
+{
+    TimeStartup(state, [] { return std::make_unique<Form1>(); });
+}
+
+// The least a window of the same parts costs: button, chart view, status bar.
+void StartupBare(benchmark::State &state)
+{
+    const QSize size = Form1().size();
+    TimeStartup(state, [size] {
+        auto window = std::make_unique<QMainWindow>();
+        auto *central = new QWidget;
+        auto *layout = new QVBoxLayout(central);
+        layout->addWidget(new QPushButton(QStringLiteral("Datei Laden")));
+        layout->addWidget(new QChartView);
+        window->setCentralWidget(central);
+        window->setStatusBar(new QStatusBar);
+        window->resize(size);
+        return window;
+    });
+}
+
+void BothSizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(static_cast<std::int64_t>(SmallRecords))
+        ->Arg(static_cast<std::int64_t>(LargeRecords))
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
+BENCHMARK(Floor)->Apply(BothSizes);
+BENCHMARK(Evaluate)->Apply(BothSizes);
+BENCHMARK(ShowNaive)->Apply(BothSizes);
+BENCHMARK(Load)->Apply(BothSizes);
+BENCHMARK(Toggle)->Apply(BothSizes);
+BENCHMARK(StartupForm1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(StartupBare)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// Console output as usual, keeping each benchmark's median (or its only
+// measurement) in seconds for the goals.
+class GoalReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.error_occurred)
+                continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median)
+                continue;
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty())
+                name += "/" + run.run_name.args;
+            if (!median && medianSeen.contains(name))
+                continue;
+            if (median)
+                medianSeen[name] = true;
+            seconds[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    std::optional<double> time(const std::string &name) const
+    {
+        const auto found = seconds.find(name);
+        if (found == seconds.end())
+            return std::nullopt;
+        return found->second;
+    }
+
+private:
+    std::map<std::string, double> seconds;
+    std::map<std::string, bool> medianSeen;
+};
+
+struct Goal {
+    const char *text;
+    const char *numerator;
+    double numeratorScale; // divides the numerator's time
+    const char *denominator;
+    double denominatorScale;
+    bool atMost; // ratio <= limit, else ratio >= limit
+    double limit;
+};
+
+const Goal goals[] = {
+    {"Evaluate(1M) / Floor(1M)", "Evaluate/1000000", 1, "Floor/1000000", 1, true, 10},
+    {"ShowNaive(8190) / Show(8190)", "ShowNaive/8190", 1, "Show/8190", 1, false, 5},
+    {"Show(1M) / Show(8190)", "Show/1000000", 1, "Show/8190", 1, true, 3},
+    {"Evaluate per record: 1M / 8190", "Evaluate/1000000", 1e6, "Evaluate/8190", 8190, true, 1.3},
+    {"StartupForm1 / StartupBare", "StartupForm1", 1, "StartupBare", 1, true, 1.5},
+};
+
+void PrintGoals(const GoalReporter &reporter)
+{
+    std::printf("\nGoals (medians of this run):\n");
+    for (const Goal &goal : goals) {
+        const auto top = reporter.time(goal.numerator);
+        const auto bottom = reporter.time(goal.denominator);
+        if (!top || !bottom) {
+            std::printf("  %-32s not measured in this run\n", goal.text);
+            continue;
+        }
+        const double ratio = (*top / goal.numeratorScale) / (*bottom / goal.denominatorScale);
+        const bool met = goal.atMost ? ratio <= goal.limit : ratio >= goal.limit;
+        std::printf("  %-32s = %7.2f  (%s %g)  %s\n", goal.text, ratio, goal.atMost ? "<=" : ">=",
+                    goal.limit, met ? "met" : "NOT met");
+    }
+}
+
+} // namespace
+
+// The offscreen platform warns on every window shown; nothing else is dropped.
+QtMessageHandler standardHandler = nullptr;
+
+void DropPlatformNoise(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (!message.contains(QLatin1String("does not support propagateSizeHints")))
+        standardHandler(type, context, message);
+}
+
+int main(int argc, char *argv[])
+{
+    // Painting without a screen; the caller may still choose another platform.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    standardHandler = qInstallMessageHandler(DropPlatformNoise);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    const bench::Fixtures generated;
+    fixtures = &generated;
+
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintGoals(reporter);
+    bench::PrintMemoryPerRecord(generated.file(LargeRecords), LargeRecords);
+    std::fflush(stdout);
+    benchmark::Shutdown();
+    return 0;
+}
