@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <type_traits>
 
 namespace {
@@ -47,13 +48,50 @@ std::int64_t niceRowStep(std::int64_t minimum)
     }
 }
 
-// 1, 2 or 5 times a power of ten, at least raw.
-double niceValueStep(double raw)
+struct ValueScale {
+    double low;
+    double high;
+    int ticks;
+    int decimals; // enough to tell two ticks apart
+};
+
+// A round range around low..high with some margin and about 8 intervals; a
+// flat or empty series still gets a range of its own.
+ValueScale niceValueScale(double low, double high)
 {
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    const double fraction = raw / power;
-    const double factor = fraction <= 1 ? 1 : fraction <= 2 ? 2 : fraction <= 5 ? 5 : 10;
-    return factor * power;
+    if (!(low <= high)) { // nothing drawn
+        low = 0;
+        high = 1;
+    }
+    const double span = high - low;
+    const double margin = span > 0 ? span * 0.05 : std::max(1.0, std::abs(high) * 0.1);
+    low -= margin;
+    high += margin;
+    const double raw = (high - low) / 8;
+    const int exponent = static_cast<int>(std::floor(std::log10(raw)));
+    const double power = std::pow(10.0, exponent);
+    double factor = 10;
+    for (const double candidate : {1.0, 2.0, 2.5, 5.0}) {
+        if (raw <= candidate * power) {
+            factor = candidate;
+            break;
+        }
+    }
+    const double step = factor * power;
+    low = std::floor(low / step) * step;
+    high = std::ceil(high / step) * step;
+    const int decimals = std::max(0, -exponent + (factor == 2.5 ? 1 : 0));
+    return {low, high, static_cast<int>(std::lround((high - low) / step)) + 1, decimals};
+}
+
+// Horizontal extent for rows firstRow..lastRow, x being the row number.
+std::pair<double, double> timeRange(int firstRow, int lastRow)
+{
+    if (firstRow == lastRow)
+        return {firstRow - 0.5, lastRow + 0.5};
+    if (firstRow < lastRow)
+        return {firstRow, lastRow};
+    return {0, 1};
 }
 
 } // namespace
@@ -225,9 +263,28 @@ void DataChart::rebuild()
         }
     }
 
-    // Axes first, so that the series' geometry is computed once, for the new points.
-    updateValueAxis(low, high);
-    updateTimeAxis(firstRow, lastRow, width);
+    // A changed axis range recomputes every series' geometry: emptying the
+    // series first spares that work for points that are about to go.
+    const ValueScale yScale = niceValueScale(low, high);
+    const auto [xMin, xMax] = timeRange(firstRow, lastRow);
+    const bool yChanged = m_valueAxis->min() != yScale.low || m_valueAxis->max() != yScale.high;
+    const bool xChanged = m_timeAxis->min() != xMin || m_timeAxis->max() != xMax;
+    if (xChanged || yChanged) {
+        for (QLineSeries *line : m_series)
+            line->clear();
+    }
+    if (yChanged)
+        m_valueAxis->setRange(yScale.low, yScale.high);
+    if (m_valueAxis->tickCount() != yScale.ticks)
+        m_valueAxis->setTickCount(yScale.ticks);
+    const QString format = QStringLiteral("%.%1f").arg(yScale.decimals);
+    if (m_valueAxis->labelFormat() != format)
+        m_valueAxis->setLabelFormat(format);
+    if (xChanged) {
+        m_timeAxis->setRange(xMin, xMax);
+        m_timeAxis->setStartValue(xMin);
+    }
+    updateTimeLabels(firstRow, lastRow, width);
 
     const bool reduced =
         std::int64_t{lastRow} - firstRow + 1 > std::int64_t{width} * PointsPerPixelColumn;
@@ -240,38 +297,8 @@ void DataChart::rebuild()
     }
 }
 
-void DataChart::updateValueAxis(double low, double high)
+void DataChart::updateTimeLabels(int firstRow, int lastRow, int pixelWidth)
 {
-    if (!(low <= high)) { // nothing drawn
-        low = 0;
-        high = 1;
-    }
-    const double span = high - low;
-    const double margin = span > 0 ? span * 0.05 : std::max(1.0, std::abs(high) * 0.1);
-    low -= margin;
-    high += margin;
-    const double step = niceValueStep((high - low) / 5);
-    low = std::floor(low / step) * step;
-    high = std::ceil(high / step) * step;
-    const int ticks = static_cast<int>(std::lround((high - low) / step)) + 1;
-    if (m_valueAxis->min() != low || m_valueAxis->max() != high)
-        m_valueAxis->setRange(low, high);
-    if (m_valueAxis->tickCount() != ticks)
-        m_valueAxis->setTickCount(ticks);
-}
-
-void DataChart::updateTimeAxis(int firstRow, int lastRow, int pixelWidth)
-{
-    double xMin = 0;
-    double xMax = 1;
-    if (firstRow == lastRow) {
-        xMin = firstRow - 0.5;
-        xMax = lastRow + 0.5;
-    } else if (firstRow < lastRow) {
-        xMin = firstRow;
-        xMax = lastRow;
-    }
-
     QStringList labels;
     std::vector<int> labelRows;
     std::int64_t step = 1;
@@ -299,14 +326,10 @@ void DataChart::updateTimeAxis(int firstRow, int lastRow, int pixelWidth)
             labels.append(rowLabel(row));
     }
 
-    const bool rangeChanged = m_timeAxis->min() != xMin || m_timeAxis->max() != xMax;
-    if (rangeChanged) {
-        m_timeAxis->setRange(xMin, xMax);
-        m_timeAxis->setStartValue(xMin);
-    }
-    if (!rangeChanged && labels == m_shownLabels && step == m_labelStep)
+    if (labels == m_shownLabels && labelRows == m_labelRows)
         return;
     m_shownLabels = labels;
+    m_labelRows = labelRows;
     m_labelStep = static_cast<int>(step);
     const QStringList old = m_timeAxis->categoriesLabels();
     for (const QString &label : old)
@@ -316,7 +339,8 @@ void DataChart::updateTimeAxis(int firstRow, int lastRow, int pixelWidth)
     QHash<QString, int> seen;
     for (qsizetype i = 0; i < labels.size(); ++i) {
         int &earlier = seen[labels[i]];
-        m_timeAxis->append(labels[i] + QString(earlier, QChar(0x200B)), labelRows[static_cast<std::size_t>(i)]);
+        m_timeAxis->append(labels[i] + QString(earlier, QChar(0x200B)),
+                           labelRows[static_cast<std::size_t>(i)]);
         ++earlier;
     }
 }

@@ -68,9 +68,7 @@ private:
     }
     void fillDesignGrid();
     void rebuild();
-    int plotPixelWidth() const;
-    void updateTimeAxis(int firstRow, int lastRow, int pixelWidth);
-    void updateValueAxis(double low, double high);
+    void updateTimeLabels(int firstRow, int lastRow, int pixelWidth);
 
     // UTF-8 labels: short time labels fit the string's own buffer.
     std::vector<std::string> m_rowLabels;
@@ -84,6 +82,7 @@ private:
     QCategoryAxis *m_timeAxis = nullptr;
     QValueAxis *m_valueAxis = nullptr;
     QStringList m_shownLabels;
+    std::vector<int> m_labelRows;
     int m_labelStep = 1;
     int m_builtWidth = -1; // plot size of the last rebuild, in pixels
     int m_builtHeight = -1;

@@ -23,7 +23,8 @@ void fill(DataChart &chart, const std::vector<std::vector<double>> &rows)
     for (int r = 1; r <= static_cast<int>(rows.size()); ++r) {
         chart.selectRow(r);
         chart.selectColumn(1);
-        chart.setRowLabel(QUtf8StringView("t" + std::to_string(r)));
+        const QByteArray label = QByteArrayLiteral("t") + QByteArray::number(r);
+        chart.setRowLabel(QUtf8StringView(label));
         for (int c = 1; c <= DataChart::ColumnCount; ++c) {
             chart.selectColumn(c);
             chart.setCellValue(rows[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]);
