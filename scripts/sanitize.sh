@@ -23,8 +23,9 @@ trap 'rm -rf "$reports"' EXIT
 common="log_path=$reports/report:log_exe_name=1"
 export ASAN_OPTIONS="$common:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export UBSAN_OPTIONS="$common:print_stacktrace=1:halt_on_error=1"
-# Leaks inside system libraries that are not ours (see the file's comments).
-export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+# No leak suppressions: LeakSanitizer reports nothing in Qt or the system
+# libraries either. Should it one day, suppress by library in a file, never
+# our own code.
 # Fewer cycles of the long-use test: sanitized runs are several times slower,
 # and LeakSanitizer, not the memory curve, is the check here.
 export LOGGERVIEW_LONGUSE_CYCLES=300
