@@ -1,5 +1,6 @@
 #include <logger/EvaluationResult.h>
 
+#include "MotionSteps.h"
 #include "NumberFormatDetail.h"
 
 #include <logger/LoggerFile.h>
@@ -8,41 +9,33 @@ namespace logger {
 
 namespace {
 
-// "#.00": an integer part of 0 shows no digit.
-void AppendShort(std::string &out, double value, std::string_view separator)
-{
-    detail::AppendFixed2(out, value, false, separator);
-}
-
 std::array<std::string, 5> StatusTexts(const MotionEvaluation &evaluation,
                                        std::string_view separator)
 {
-    std::array<std::string, 5> texts;
-    texts[0] = "Interval=";
-    AppendShort(texts[0], evaluation.sampleInterval * 1000, separator);
-    texts[0] += "ms ";
-
-    texts[1] = "Messzeit=";
-    AppendShort(texts[1], evaluation.measuringTime, separator);
-    texts[1] += "s ";
-
-    texts[2] = "Höhe=";
-    AppendShort(texts[2], evaluation.finalHeight, separator);
-    texts[2] += "m ";
-
-    texts[3] = "Geschwindigkeit=";
-    AppendShort(texts[3], evaluation.finalSpeed, separator);
-    texts[3] += "m/s ";
-
+    // "#.00": an integer part of 0 shows no digit.
+    const auto text = [separator](std::string prefix, double value, std::string_view unit) {
+        detail::AppendFixed2(prefix, value, false, separator, unit);
+        return prefix;
+    };
     // An unset largest speed (no record from 20 on moved) shows as zero.
-    texts[4] = "max_zg=";
-    AppendShort(texts[4], evaluation.maxZAccel / StandardGravity, separator);
-    texts[4] += "g max_vz=";
-    AppendShort(texts[4], evaluation.maxSpeed.value_or(0.0), separator);
-    texts[4] += "m/s max_h=";
-    AppendShort(texts[4], evaluation.maxHeight, separator);
-    texts[4] += "m ";
-    return texts;
+    return {text("Interval=", evaluation.sampleInterval * 1000, "ms "),
+            text("Messzeit=", evaluation.measuringTime, "s "),
+            text("Höhe=", evaluation.finalHeight, "m "),
+            text("Geschwindigkeit=", evaluation.finalSpeed, "m/s "),
+            text(text(text("max_zg=", evaluation.maxZAccel / StandardGravity, "g max_vz="),
+                      evaluation.maxSpeed.value_or(0.0), "m/s max_h="),
+                 evaluation.maxHeight, "m ")};
+}
+
+void FillRow(ChartRow &row, std::size_t r, double dt, const MotionSample &sample,
+             bool showSpeed, bool showHeight, std::string_view separator)
+{
+    // Row 1 lies one interval after the start, not at 0.
+    detail::AppendFixed2(row.label, static_cast<double>(r) * dt, true, separator, "s");
+    row.cells[0] = sample.zValid ? sample.zAccel : 0.0;
+    row.cells[1] = sample.xValid ? sample.xAccel : 0.0;
+    row.cells[2] = sample.integrated && showSpeed ? sample.speed : 0.0;
+    row.cells[3] = sample.integrated && showHeight ? sample.height : 0.0;
 }
 
 } // namespace
@@ -53,28 +46,31 @@ EvaluationResult BuildEvaluationResult(const MotionEvaluation &evaluation, bool 
     EvaluationResult result;
     const std::size_t n = evaluation.samples.size();
     result.rowCount = n;
-    result.rows.resize(n);
-    const double dt = evaluation.sampleInterval;
-    for (std::size_t r = 1; r <= n; ++r) {
-        const MotionSample &sample = evaluation.samples[r - 1];
-        ChartRow &row = result.rows[r - 1];
-        // Row 1 lies one interval after the start, not at 0.
-        detail::AppendFixed2(row.label, static_cast<double>(r) * dt, true, decimalSeparator);
-        row.label += 's';
-        row.cells[0] = sample.zValid ? sample.zAccel : 0.0;
-        row.cells[1] = sample.xValid ? sample.xAccel : 0.0;
-        row.cells[2] = sample.integrated && showSpeed ? sample.speed : 0.0;
-        row.cells[3] = sample.integrated && showHeight ? sample.height : 0.0;
-    }
+    detail::ReserveRecords(result.rows, n);
+    for (std::size_t r = 1; r <= n; ++r)
+        FillRow(result.rows.emplace_back(), r, evaluation.sampleInterval,
+                evaluation.samples[r - 1], showSpeed, showHeight, decimalSeparator);
     result.statusTexts = StatusTexts(evaluation, decimalSeparator);
     return result;
 }
 
+// The same as BuildEvaluationResult(EvaluateMotion(file), ...), but each row is
+// made as its record is evaluated, without keeping the samples in between.
 EvaluationResult EvaluateLoggerFile(const std::filesystem::path &path, bool showSpeed,
                                     bool showHeight, std::string_view decimalSeparator)
 {
-    const MotionEvaluation evaluation = EvaluateMotion(ReadLoggerFile(path));
-    return BuildEvaluationResult(evaluation, showSpeed, showHeight, decimalSeparator);
+    const LoggerFile file = ReadLoggerFile(path);
+    EvaluationResult result;
+    result.rowCount = file.recordCount();
+    detail::ReserveRecords(result.rows, result.rowCount);
+    const double dt = detail::SampleInterval(file.intervalCode());
+    const MotionEvaluation evaluation =
+        detail::EvaluateSteps(file, [&](std::size_t r, const MotionSample &sample) {
+            FillRow(result.rows.emplace_back(), r, dt, sample, showSpeed, showHeight,
+                    decimalSeparator);
+        });
+    result.statusTexts = StatusTexts(evaluation, decimalSeparator);
+    return result;
 }
 
 } // namespace logger

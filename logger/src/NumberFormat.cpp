@@ -2,6 +2,7 @@
 
 #include "NumberFormatDetail.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -115,33 +116,45 @@ void AppendDigits(std::string &out, const char *digits, int count)
 
 namespace detail {
 
-void AppendFixed2(std::string &out, double value, bool zeroDigit, std::string_view separator)
+void AppendFixed2(std::string &out, double value, bool zeroDigit, std::string_view separator,
+                  std::string_view unit)
 {
-    if (AppendNonFinite(out, value))
+    if (AppendNonFinite(out, value)) {
+        out += unit;
         return;
+    }
     // Fast path: the 15-digit form lies within 5.2e-15 × y of y, so where y is
     // farther than that from a half, both round to the same hundredth.
     const double magnitude = std::fabs(value);
-    if (magnitude < 1e12) {
+    constexpr std::size_t room = 32; // for separator and unit
+    if (magnitude < 1e12 && separator.size() + unit.size() <= room) {
         const double y = magnitude * 100;
-        const double below = std::floor(y);
-        const double fraction = y - below;
+        const auto below = static_cast<std::uint64_t>(y); // y < 2^47: exact floor
+        const double fraction = y - static_cast<double>(below);
         if (std::fabs(fraction - 0.5) > y * 1e-13 + 1e-300) {
-            const std::uint64_t hundredths =
-                static_cast<std::uint64_t>(below) + (fraction > 0.5 ? 1 : 0);
+            // Away from a half, adding 0.5 cannot round across a whole number.
+            const auto hundredths = static_cast<std::uint64_t>(y + 0.5);
+            // One append per number: time labels are written a million times.
+            char text[24 + room];
+            char *p = text;
             if (hundredths != 0 && value < 0)
-                out += '-';
+                *p++ = '-';
             const std::uint64_t whole = hundredths / 100;
             if (whole != 0 || zeroDigit)
-                AppendWhole(out, whole);
-            out += separator;
-            const auto cents = static_cast<char>(hundredths % 100);
-            out += static_cast<char>('0' + cents / 10);
-            out += static_cast<char>('0' + cents % 10);
+                p = std::to_chars(p, text + 24, whole).ptr;
+            for (const char c : separator)
+                *p++ = c;
+            const auto cents = static_cast<unsigned>(hundredths % 100);
+            *p++ = static_cast<char>('0' + cents / 10);
+            *p++ = static_cast<char>('0' + cents % 10);
+            for (const char c : unit)
+                *p++ = c;
+            out.append(text, p);
             return;
         }
     }
     AppendFixed2Exact(out, value, zeroDigit, separator);
+    out += unit;
 }
 
 } // namespace detail
@@ -155,7 +168,7 @@ std::string FormatWithPattern(double value, std::string_view pattern,
     else if (pattern != "#.00")
         throw std::invalid_argument("unsupported number pattern: " + std::string(pattern));
     std::string text;
-    detail::AppendFixed2(text, value, zeroDigit, decimalSeparator);
+    detail::AppendFixed2(text, value, zeroDigit, decimalSeparator, {});
     return text;
 }
 
