@@ -4,6 +4,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QValueAxis>
 #include <QLegend>
 #include <QLineSeries>
 #include <QTest>
@@ -70,6 +71,9 @@ private slots:
     void samePixelPointsDropped();
     void millionRowsDrawReducedWithFewLabels();
     void duplicateRowLabels();
+    void valueAxisFitsData_data();
+    void valueAxisFitsData();
+    void resizeRebuildsForNewWidth();
 };
 
 void TestDataChart::designGrid()
@@ -266,6 +270,51 @@ void TestDataChart::duplicateRowLabels()
     auto *axis = qobject_cast<QCategoryAxis *>(chart.chartItem()->axes(Qt::Horizontal).value(0));
     QVERIFY(axis);
     QCOMPARE(axis->count(), labels.size());
+}
+
+void TestDataChart::valueAxisFitsData_data()
+{
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::newRow("flat zero") << 0.0 << 0.0;
+    QTest::newRow("flat") << 651.47901 << 651.47901;
+    QTest::newRow("small heights") << 0.001 << 0.0025;
+    QTest::newRow("negative") << -120.5 << -3.0;
+}
+
+void TestDataChart::valueAxisFitsData()
+{
+    QFETCH(double, low);
+    QFETCH(double, high);
+    DataChart chart;
+    fill(chart, {{low, Empty, Empty, Empty}, {high, Empty, Empty, Empty}});
+    chart.redraw();
+    auto *axis = qobject_cast<QValueAxis *>(chart.chartItem()->axes(Qt::Vertical).value(0));
+    QVERIFY(axis);
+    QVERIFY(axis->min() < low && axis->max() > high);
+    if (high > low)
+        QVERIFY(axis->max() - axis->min() <= 3 * (high - low));
+    // Tick labels stay apart: the format shows the tick step.
+    const double step = (axis->max() - axis->min()) / (axis->tickCount() - 1);
+    const QString first = QString::asprintf(axis->labelFormat().toLatin1().constData(), axis->min());
+    const QString second =
+        QString::asprintf(axis->labelFormat().toLatin1().constData(), axis->min() + step);
+    QVERIFY2(first != second, qPrintable(first));
+}
+
+void TestDataChart::resizeRebuildsForNewWidth()
+{
+    DataChart chart;
+    showChart(chart);
+    std::vector<std::vector<double>> rows(200000, {0, Empty, Empty, Empty});
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i][0] = static_cast<double>(i % 7);
+    fill(chart, rows);
+    chart.redraw();
+    chart.resize(400, 500);
+    QTRY_VERIFY(plotWidth(chart) < 400);
+    QTRY_VERIFY(chart.series(1)->count() <= plotWidth(chart) * PointsPerPixelColumn);
+    QTRY_VERIFY(chart.timeAxisLabels().size() <= plotWidth(chart) / 50);
 }
 
 QTEST_MAIN(TestDataChart)
