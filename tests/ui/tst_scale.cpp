@@ -1,0 +1,191 @@
+// The chart at scale: a one-record spike in a million records must still be
+// drawn, and reducing the points of a small file must not change its drawing.
+
+#include "LoggerFixture.h"
+
+#include "DataChart.h"
+#include "ErrorMessage.h"
+#include "Form1.h"
+#include "OpenFileDialog.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QImage>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Records whose Z and x counts are 512 (no acceleration), but for one record.
+QByteArray flatBytes(int records, int spikeRecord, std::uint16_t spikeZ)
+{
+    QByteArray bytes = LoggerFixture::loggerBytes(records, 512);
+    for (int r = 1; r <= records; ++r) {
+        const std::uint16_t z = r == spikeRecord ? spikeZ : 512;
+        char *p = bytes.data() + 4 * r;
+        p[0] = static_cast<char>(z >> 8);
+        p[1] = static_cast<char>(z & 0xFF);
+        p[2] = 512 >> 8;
+        p[3] = 0;
+    }
+    return bytes;
+}
+
+// A logger moving in waves, so that all four series change from row to row.
+QByteArray wavyBytes(int records)
+{
+    QByteArray bytes = LoggerFixture::loggerBytes(records, 512);
+    for (int r = 1; r <= records; ++r) {
+        const auto z = static_cast<std::uint16_t>(520 + std::lround(60 * std::sin(r / 23.0)));
+        const auto x = static_cast<std::uint16_t>(512 + std::lround(90 * std::cos(r / 7.0)));
+        char *p = bytes.data() + 4 * r;
+        p[0] = static_cast<char>(z >> 8);
+        p[1] = static_cast<char>(z & 0xFF);
+        p[2] = static_cast<char>(x >> 8);
+        p[3] = static_cast<char>(x & 0xFF);
+    }
+    return bytes;
+}
+
+} // namespace
+
+class tst_Scale : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void spikeInMillionRecordsIsDrawn();
+    void smallFileDrawsAsEveryPoint_data();
+    void smallFileDrawsAsEveryPoint();
+
+private:
+    void load(const QString &name, const QByteArray &bytes);
+    DataChart *chart() const { return form->findChild<DataChart *>(u"chart"_s); }
+    QChartView *view() const { return chart()->findChild<QChartView *>(); }
+    QImage rendered() const;
+
+    QStringList messages;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<Form1> form;
+};
+
+void tst_Scale::initTestCase()
+{
+    ErrorMessage::setCapture(&messages);
+}
+
+void tst_Scale::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    form = std::make_unique<Form1>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+}
+
+void tst_Scale::cleanup()
+{
+    form.reset();
+    dir.reset();
+    QCOMPARE(messages, QStringList());
+}
+
+void tst_Scale::load(const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir->filePath(name);
+    QVERIFY(LoggerFixture::writeFile(path, bytes));
+    OpenFileDialog::setNextAnswer(path);
+    form->findChild<QPushButton *>(u"Command1"_s)->click();
+    QCOMPARE(form->lastLoadedPath(), path);
+    // Deferred rebuilds (after a change of the plot area) run before painting.
+    QCoreApplication::processEvents();
+}
+
+QImage tst_Scale::rendered() const
+{
+    QCoreApplication::processEvents();
+    return view()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void tst_Scale::spikeInMillionRecordsIsDrawn()
+{
+    constexpr int records = 1'000'000;
+    constexpr int spikeRecord = 654'321;
+    // Speed and height off: the spike alone sets the value range.
+    form->findChild<QCheckBox *>(u"chkg"_s)->click();
+    form->findChild<QCheckBox *>(u"chkh"_s)->click();
+    load(u"spike.bin"_s, flatBytes(records, spikeRecord, 1023));
+
+    QLineSeries *z = chart()->series(1);
+    QCOMPARE(chart()->rowCount(), records);
+    const double spike = *chart()->cellValue(spikeRecord, 1);
+    QVERIFY(spike > 600);
+    // Reduced to a few points per pixel column, yet the spike's row is among them.
+    QVERIFY(z->count() < records / 100);
+    QVERIFY(z->points().contains(QPointF(spikeRecord, spike)));
+
+    const QImage image = rendered();
+    const QPointF top = view()->mapFromScene(chart()->chartItem()->mapToPosition(
+        QPointF(spikeRecord, spike), z));
+    const QPointF base = view()->mapFromScene(chart()->chartItem()->mapToPosition(
+        QPointF(spikeRecord, 0), z));
+    QVERIFY(base.y() - top.y() > 50);
+    const QRgb colour = z->pen().color().rgb();
+    // Columns of the plot area (not the legend) that hold the colour of channel Z high above the
+    // zero line: only the spike's own (within a pixel of rounding).
+    const int high = static_cast<int>(std::lround((top.y() + base.y()) / 2));
+    const int spikeX = static_cast<int>(std::lround(top.x()));
+    const QRect plot = view()->mapFromScene(chart()->chartItem()->plotArea()).boundingRect();
+    QList<int> columns;
+    for (int x = std::max(plot.left(), 0); x <= std::min(plot.right(), image.width() - 1); ++x) {
+        for (int y = static_cast<int>(std::floor(top.y())) - 1; y <= high; ++y) {
+            if (y >= 0 && y < image.height() && image.pixel(x, y) == colour) {
+                columns.append(x);
+                break;
+            }
+        }
+    }
+    QVERIFY2(!columns.isEmpty(), "the spike is not drawn");
+    for (const int x : std::as_const(columns))
+        QVERIFY2(std::abs(x - spikeX) <= 1,
+                 qPrintable(u"colour of Z at column %1, spike at %2"_s.arg(x).arg(spikeX)));
+}
+
+void tst_Scale::smallFileDrawsAsEveryPoint_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::newRow("rest window only") << 19;
+    QTest::newRow("design grid size") << 512;
+    QTest::newRow("about two rows a pixel") << 2000;
+}
+
+void tst_Scale::smallFileDrawsAsEveryPoint()
+{
+    QFETCH(int, records);
+    load(u"small.bin"_s, wavyBytes(records));
+    const QImage reduced = rendered();
+
+    // The same chart with every cell as a point of its series.
+    for (int column = 1; column <= DataChart::ColumnCount; ++column) {
+        QList<QPointF> every;
+        for (int row = 1; row <= records; ++row)
+            every.append(QPointF(row, *chart()->cellValue(row, column)));
+        chart()->series(column)->replace(every);
+    }
+    const QImage full = rendered();
+    QCOMPARE(reduced.size(), full.size());
+    QVERIFY2(reduced == full, "the reduced drawing differs from drawing every point");
+}
+
+QTEST_MAIN(tst_Scale)
+#include "tst_scale.moc"
