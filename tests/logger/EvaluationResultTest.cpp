@@ -190,6 +190,29 @@ TEST(Rows, LongFileIsEvaluatedInFull)
     EXPECT_EQ(full.rows[19999].label, "204.80s");
 }
 
+// EvaluateLoggerFile makes its rows while evaluating; the result must not differ.
+TEST(EvaluateLoggerFile, EqualsTheStepsOneAfterAnother)
+{
+    std::vector<RawRecord> records = Ride(300);
+    records[0].z = 0xFFFF;
+    records[120] = {0x0400, 0xFFFF};
+    records[200].z = 300;
+    const TempFolder folder;
+    const std::filesystem::path path = folder.write("f.bin", LoggerBytes(37, records));
+    for (const bool flag : {true, false}) {
+        const EvaluationResult direct = EvaluateLoggerFile(path, flag, !flag, ",");
+        const EvaluationResult stepwise =
+            BuildEvaluationResult(EvaluateMotion(ReadLoggerFile(path)), flag, !flag, ",");
+        EXPECT_EQ(direct.statusTexts, stepwise.statusTexts);
+        ASSERT_EQ(direct.rowCount, stepwise.rowCount);
+        ASSERT_EQ(direct.rows.size(), stepwise.rows.size());
+        for (std::size_t i = 0; i < direct.rows.size(); ++i) {
+            EXPECT_EQ(direct.rows[i].label, stepwise.rows[i].label);
+            EXPECT_EQ(direct.rows[i].cells, stepwise.rows[i].cells);
+        }
+    }
+}
+
 TEST(EvaluateLoggerFile, PassesReadFailuresOn)
 {
     const TempFolder folder;

@@ -16,7 +16,8 @@ struct LoggerRecord {
 // A raw count is a 10-bit sample; 1024 and above marks it as missing.
 constexpr bool IsValidCount(std::uint16_t count) noexcept { return count < 1024; }
 
-// Files up to this size are evaluated in full (about a million records).
+// Files up to this size are evaluated in full (about a million records);
+// record numbers are not limited to 16 bits.
 inline constexpr std::uintmax_t MaxFileSize = 4 * 1024 * 1024;
 inline constexpr std::size_t HeaderSize = 4;
 inline constexpr std::size_t RecordSize = 4;
@@ -42,8 +43,11 @@ private:
     std::vector<std::uint8_t> m_bytes;
 };
 
-// Reads the whole file at `path`. Throws LoggerError; a path that is not a
-// regular file or is over MaxFileSize is refused before any byte is read.
+// Reads the whole file at `path`, from disk every time. Throws LoggerError; a
+// path that is not a regular file (a FIFO is never waited for, a device never
+// read) or is over MaxFileSize is refused before any byte is read. The bytes
+// are those read up to the end of the file, also when its size changes while
+// it is read.
 LoggerFile ReadLoggerFile(const std::filesystem::path &path);
 
 } // namespace logger
