@@ -11,21 +11,11 @@ namespace {
 std::optional<std::optional<QString>> nextAnswer;
 std::optional<OpenFileDialog::Settings> lastShown;
 
-// One pattern as the toolkit must see it to match what the user expects.
+// "*.*" means every file; on Linux it would hide names without a dot. The
+// dialog matches patterns regardless of case, so "*.bin" also finds "X.BIN".
 QString widenPattern(const QString &pattern)
 {
-    // "*.*" means every file; on Linux it would hide names without a dot.
-    if (pattern == u"*.*")
-        return u"*"_s;
-    // Extensions are matched regardless of case, so "*.bin" finds "X.BIN".
-    QString widened;
-    for (const QChar c : pattern) {
-        if (c.isLetter() && c.toLower() != c.toUpper())
-            widened += u'[' + c.toLower() + c.toUpper() + u']';
-        else
-            widened += c;
-    }
-    return widened;
+    return pattern == u"*.*" ? u"*"_s : pattern;
 }
 
 } // namespace
@@ -63,13 +53,8 @@ bool OpenFileDialog::showOpen(QWidget *parent)
         answer = *nextAnswer;
         nextAnswer.reset();
     } else {
-        // The toolkit's own dialog, the same on every desktop.
-        QFileDialog dialog(parent, settings.title);
-        dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        if (!settings.entries.isEmpty())
-            dialog.setNameFilters(nameFilters(settings.entries));
+        QFileDialog dialog(parent);
+        setUpDialog(dialog);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             answer = dialog.selectedFiles().constFirst();
     }
@@ -77,6 +62,17 @@ bool OpenFileDialog::showOpen(QWidget *parent)
         return !settings.cancelError;
     chosen = *answer;
     return true;
+}
+
+void OpenFileDialog::setUpDialog(QFileDialog &dialog) const
+{
+    dialog.setWindowTitle(settings.title);
+    // The toolkit's own dialog, the same on every desktop.
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!settings.entries.isEmpty())
+        dialog.setNameFilters(nameFilters(settings.entries));
 }
 
 void OpenFileDialog::setNextAnswer(std::optional<QString> fileName)

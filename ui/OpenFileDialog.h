@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 // A file-open dialog set up by title, cancel behaviour and a filter of the
@@ -40,9 +41,12 @@ public:
     // Full path of the chosen file; empty after a cancel.
     QString fileName() const { return chosen; }
 
+    // Sets a toolkit dialog up as showOpen() shows it.
+    void setUpDialog(QFileDialog &dialog) const;
+
     // The toolkit's name filters for the entries: the description stays
-    // visible as it is, patterns are widened where the platform would
-    // otherwise match fewer files ("*.*" to "*", letters to both cases).
+    // visible as it is; "*.*" becomes "*", which on Linux also matches names
+    // without a dot.
     static QStringList nameFilters(const QList<FilterEntry> &entries);
 
     // Test seam: the next showOpen() takes this answer instead of showing the

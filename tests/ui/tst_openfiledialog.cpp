@@ -1,0 +1,189 @@
+#include "OpenFileDialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+using Entries = QList<OpenFileDialog::FilterEntry>;
+
+namespace {
+
+const QString LoaderFilter = u"logger files (.bin)|*.bin|All Files (*.*)|*.*"_s;
+
+// Runs `act` on the modal file dialog as soon as it is open.
+void whenDialogOpens(std::function<void(QFileDialog &)> act)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act = std::move(act)] {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            act(*dialog);
+        }
+    });
+    poll->start(10);
+}
+
+QStringList listedNames(QFileDialog &dialog, const QString &directory)
+{
+    auto *model = dialog.findChild<QFileSystemModel *>(u"qt_filesystem_model"_s);
+    if (!model)
+        return {u"(no model)"_s};
+    QStringList names;
+    const QModelIndex parent = model->index(directory);
+    for (int row = 0; row < model->rowCount(parent); ++row)
+        names.append(model->index(row, 0, parent).data().toString());
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class tst_OpenFileDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void filterEntries_data();
+    void filterEntries();
+    void comboShowsDescriptionsExactly();
+    void patternsMatchWhatTheyMean_data();
+    void patternsMatchWhatTheyMean();
+    void showOpen_data();
+    void showOpen();
+    void nextAnswerIsUsedOnce();
+};
+
+void tst_OpenFileDialog::filterEntries_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<Entries>("entries");
+    QTest::newRow("the window's filter")
+        << LoaderFilter << Entries{{u"logger files (.bin)"_s, u"*.bin"_s}, {u"All Files (*.*)"_s, u"*.*"_s}};
+    QTest::newRow("one entry") << u"Text|*.txt;*.log"_s << Entries{{u"Text"_s, u"*.txt;*.log"_s}};
+    QTest::newRow("empty") << QString() << Entries{};
+    QTest::newRow("description without pattern") << u"a|*.a|b"_s << Entries{{u"a"_s, u"*.a"_s}};
+}
+
+void tst_OpenFileDialog::filterEntries()
+{
+    QFETCH(QString, filter);
+    QFETCH(Entries, entries);
+    OpenFileDialog dialog;
+    dialog.setFilter(u"old|*.old"_s);
+    dialog.setFilter(filter);
+    QCOMPARE(dialog.filterEntries(), entries);
+}
+
+void tst_OpenFileDialog::comboShowsDescriptionsExactly()
+{
+    OpenFileDialog settings;
+    settings.setDialogTitle(u"Öffnen"_s);
+    settings.setFilter(LoaderFilter);
+    QFileDialog dialog;
+    settings.setUpDialog(dialog);
+    QCOMPARE(dialog.windowTitle(), u"Öffnen"_s);
+    QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
+
+    auto *combo = dialog.findChild<QComboBox *>(u"fileTypeCombo"_s);
+    QVERIFY(combo);
+    QStringList shown;
+    for (int i = 0; i < combo->count(); ++i)
+        shown.append(combo->itemText(i));
+    QCOMPARE(shown, QStringList({u"logger files (.bin)"_s, u"All Files (*.*)"_s}));
+    QCOMPARE(combo->currentIndex(), 0);
+}
+
+void tst_OpenFileDialog::patternsMatchWhatTheyMean_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("*.bin in any case") << 0 << QStringList{u"B.BIN"_s, u"a.bin"_s, u"c.Bin"_s};
+    QTest::newRow("*.* also without a dot")
+        << 1 << QStringList{u"B.BIN"_s, u"README"_s, u"a.bin"_s, u"c.Bin"_s, u"notes.txt"_s};
+}
+
+void tst_OpenFileDialog::patternsMatchWhatTheyMean()
+{
+    QFETCH(int, entry);
+    QFETCH(QStringList, listed);
+    QTemporaryDir dir;
+    for (const QString &name : {u"a.bin"_s, u"B.BIN"_s, u"c.Bin"_s, u"notes.txt"_s, u"README"_s}) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    OpenFileDialog settings;
+    settings.setFilter(LoaderFilter);
+    QFileDialog dialog;
+    settings.setUpDialog(dialog);
+    dialog.setDirectory(dir.path());
+    dialog.selectNameFilter(OpenFileDialog::nameFilters(settings.filterEntries())[entry]);
+    dialog.show();
+    QTRY_COMPARE(listedNames(dialog, dir.path()), listed);
+}
+
+void tst_OpenFileDialog::showOpen_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<bool>("cancelError");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("a chosen file") << true << true << true;
+    QTest::newRow("cancel as failure") << false << true << false;
+    QTest::newRow("cancel as empty result") << false << false << true;
+}
+
+// The real modal dialog, driven as a user would.
+void tst_OpenFileDialog::showOpen()
+{
+    QFETCH(bool, accept);
+    QFETCH(bool, cancelError);
+    QFETCH(bool, succeeds);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"Flug über [1].bin"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    OpenFileDialog dialog;
+    dialog.setDialogTitle(u"Öffnen"_s);
+    dialog.setCancelError(cancelError);
+    dialog.setFilter(LoaderFilter);
+    QString title;
+    whenDialogOpens([&](QFileDialog &shown) {
+        title = shown.windowTitle();
+        if (accept) {
+            shown.setDirectory(dir.path());
+            shown.selectFile(path);
+            static_cast<QDialog &>(shown).accept(); // as the Open button does
+        } else {
+            shown.reject();
+        }
+    });
+    QCOMPARE(dialog.showOpen(), succeeds);
+    QCOMPARE(title, u"Öffnen"_s);
+    QCOMPARE(dialog.fileName(), accept ? path : QString());
+}
+
+void tst_OpenFileDialog::nextAnswerIsUsedOnce()
+{
+    OpenFileDialog dialog;
+    dialog.setCancelError(true);
+    OpenFileDialog::setNextAnswer(u"/tmp/x.bin"_s);
+    QVERIFY(dialog.showOpen());
+    QCOMPARE(dialog.fileName(), u"/tmp/x.bin"_s);
+    // The next one shows the dialog again.
+    whenDialogOpens([](QFileDialog &shown) { shown.reject(); });
+    QVERIFY(!dialog.showOpen());
+    QCOMPARE(dialog.fileName(), QString());
+}
+
+QTEST_MAIN(tst_OpenFileDialog)
+#include "tst_openfiledialog.moc"
