@@ -21,6 +21,15 @@ std::vector<RawRecord> ConstantZ(std::size_t n, std::uint16_t z)
     return std::vector<RawRecord>(n, RawRecord{z, 512});
 }
 
+// n records at rest with the Z count z in records first to last.
+std::vector<RawRecord> Push(std::size_t n, std::size_t first, std::size_t last, std::uint16_t z)
+{
+    std::vector<RawRecord> records = ConstantZ(n, 512);
+    for (std::size_t r = first; r <= last; ++r)
+        records[r - 1].z = z;
+    return records;
+}
+
 TEST(Conversion, UsesTwoMultiplicationsInOrder)
 {
     std::vector<RawRecord> records;
@@ -71,22 +80,30 @@ TEST(Integration, ConstantCount536MatchesStepByStepValues)
     EXPECT_NEAR(h21, 0.00048126, 1e-8);
 }
 
-TEST(Integration, ConstantCount535StaysInsideTheDeadBand)
+// Speed and height stay 0 in every record, and the largest speed stays unset.
+void ExpectNoMotion(const MotionEvaluation &e)
 {
-    const MotionEvaluation e = Evaluate(10, ConstantZ(600, 535));
+    for (const MotionSample &s : e.samples) {
+        EXPECT_EQ(s.speed, 0.0);
+        EXPECT_EQ(s.height, 0.0);
+    }
     EXPECT_EQ(e.finalSpeed, 0.0);
     EXPECT_EQ(e.finalHeight, 0.0);
     EXPECT_FALSE(e.maxSpeed.has_value());
     EXPECT_EQ(e.maxHeight, 0.0);
+}
+
+TEST(Integration, ConstantCount535StaysInsideTheDeadBand)
+{
+    const MotionEvaluation e = Evaluate(10, ConstantZ(600, 535));
+    ExpectNoMotion(e);
     EXPECT_EQ(e.maxZAccel, Converted(535));
 }
 
 // Height advances with the held speed also where the dead band stops the speed.
 TEST(Integration, HeightGrowsWhileSpeedIsHeld)
 {
-    std::vector<RawRecord> records = ConstantZ(40, 512);
-    for (std::size_t r = 20; r <= 24; ++r)
-        records[r - 1].z = 600;
+    const std::vector<RawRecord> records = Push(40, 20, 24, 600);
     const MotionEvaluation e = Evaluate(10, records);
     const double v = e.samples[23].speed;
     EXPECT_GT(v, 0.0);
@@ -99,29 +116,19 @@ TEST(Integration, HeightGrowsWhileSpeedIsHeld)
 TEST(Integration, FewerThan20RecordsIntegrateNothing)
 {
     const MotionEvaluation e = Evaluate(10, ConstantZ(19, 1023));
-    for (const MotionSample &s : e.samples) {
+    ExpectNoMotion(e);
+    for (const MotionSample &s : e.samples)
         EXPECT_FALSE(s.integrated);
-        EXPECT_EQ(s.speed, 0.0);
-        EXPECT_EQ(s.height, 0.0);
-    }
-    EXPECT_EQ(e.finalSpeed, 0.0);
-    EXPECT_EQ(e.finalHeight, 0.0);
-    EXPECT_FALSE(e.maxSpeed.has_value());
-    EXPECT_EQ(e.maxHeight, 0.0);
     EXPECT_EQ(e.maxZAccel, Converted(1023));
 }
 
 TEST(Integration, IntervalCode0KeepsSpeedAndHeightAtZero)
 {
-    std::vector<RawRecord> records = ConstantZ(100, 512);
-    for (std::size_t r = 20; r <= 100; ++r)
-        records[r - 1].z = 1023;
+    const std::vector<RawRecord> records = Push(100, 20, 100, 1023);
     const MotionEvaluation e = Evaluate(0, records);
     EXPECT_EQ(e.sampleInterval, 0.0);
     EXPECT_EQ(e.measuringTime, 0.0);
-    EXPECT_EQ(e.finalSpeed, 0.0);
-    EXPECT_EQ(e.finalHeight, 0.0);
-    EXPECT_FALSE(e.maxSpeed.has_value());
+    ExpectNoMotion(e);
     EXPECT_TRUE(e.samples[99].integrated);
 }
 
@@ -144,9 +151,7 @@ TEST(Maxima, EqualMagnitudeKeepsTheEarlierValue)
 
 TEST(Maxima, SpeedAndHeightKeepTheirSign)
 {
-    std::vector<RawRecord> records = ConstantZ(200, 512);
-    for (std::size_t r = 20; r <= 60; ++r)
-        records[r - 1].z = 400;
+    const std::vector<RawRecord> records = Push(200, 20, 60, 400);
     const MotionEvaluation e = Evaluate(10, records);
     ASSERT_TRUE(e.maxSpeed.has_value());
     EXPECT_LT(*e.maxSpeed, 0.0);
@@ -195,9 +200,7 @@ TEST(MissingCounts, DoNotEnterTheLargestAcceleration)
 
 TEST(ChannelX, EntersNoSummaryValue)
 {
-    std::vector<RawRecord> records = ConstantZ(100, 512);
-    for (std::size_t r = 20; r <= 40; ++r)
-        records[r - 1].z = 650;
+    std::vector<RawRecord> records = Push(100, 20, 40, 650);
     const MotionEvaluation quiet = Evaluate(10, records);
     for (RawRecord &record : records)
         record.x = 1023;
