@@ -25,7 +25,7 @@ tmp=$(mktemp -d)
 pids=()
 program_pid=""
 window=""
-unset DISPLAY
+unset DISPLAY XAUTHORITY
 cleanup() {
     local pid
     for pid in "${pids[@]}"; do
@@ -170,14 +170,21 @@ path="$tmp/Fahrt [1] test.bin"
 cp "$recording" "$path"
 
 step "Starting Xvfb, openbox and $(basename "$program")"
+# Only clients with the cookie may connect. The server takes every cookie in
+# its file whatever the display number, the clients look for theirs by number.
+export XAUTHORITY=$tmp/Xauthority
+cookie=$(python3 -c 'import secrets; print(secrets.token_hex(16))')
+: >"$XAUTHORITY"
+xauth -q add :0 . "$cookie"
 exec {display_fd}>"$tmp/display"
-Xvfb -displayfd "$display_fd" -screen 0 1600x1000x24 -dpi 96 -nolisten tcp \
-    >"$out/xvfb.log" 2>&1 &
+Xvfb -displayfd "$display_fd" -auth "$XAUTHORITY" -screen 0 1600x1000x24 -dpi 96 \
+    -nolisten tcp >"$out/xvfb.log" 2>&1 &
 pids+=($!)
 exec {display_fd}>&-
 display_known() { [[ -s $tmp/display ]]; }
 wait_for "Xvfb to take a display" display_known
 export DISPLAY=":$(head -n 1 "$tmp/display")"
+xauth -q add "$DISPLAY" . "$cookie"
 openbox >"$out/openbox.log" 2>&1 &
 pids+=($!)
 wait_for "openbox" wm_running
