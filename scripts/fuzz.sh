@@ -40,9 +40,9 @@ for target in "${targets[@]}"; do
         echo "fuzz.sh: $target found a fault (log above)" >&2
         failed=1
     fi
-    # The last status line carries the speed: "... exec/s: N ...".
-    speed=$(grep -o 'exec/s: [0-9]*' "$log" | tail -n 1 || true)
-    runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' || true)
-    echo "    $target: ${speed:-exec/s: ?}, ${runs:-?} runs, corpus $(ls "$corpus" | wc -l) inputs"
+    # libFuzzer's final statistics: "stat::average_exec_per_sec: N" and so on.
+    stat() { grep -o "stat::$1: *[0-9]*" "$log" | grep -o '[0-9]*$' || echo '?'; }
+    echo "    $target: $(stat average_exec_per_sec) exec/s, $(stat number_of_executed_units) runs," \
+        "peak RSS $(stat peak_rss_mb) MB, corpus $(find "$corpus" -type f | wc -l) inputs"
 done
 exit "$failed"
