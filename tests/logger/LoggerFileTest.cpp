@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <limits>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -204,6 +207,23 @@ TEST(ReadLoggerFile, ReadsTheBytesReallyThereNotTheReportedSize)
     EXPECT_EQ(std::filesystem::file_size("/proc/self/status"), 0u);
     const std::string text(file.bytes().begin(), file.bytes().end());
     EXPECT_EQ(text.rfind("Name:", 0), 0u) << text;
+}
+
+// Reported as empty but longer than the limit when read, like a file that
+// grows past the limit while it is read.
+TEST(ReadLoggerFile, RefusesBytesPastTheLimitWhateverTheReportedSize)
+{
+    const std::filesystem::path path = "/proc/kallsyms";
+    std::ifstream in(path, std::ios::binary);
+    in.ignore(std::numeric_limits<std::streamsize>::max());
+    if (!in.eof() || static_cast<std::uintmax_t>(in.gcount()) <= MaxFileSize)
+        GTEST_SKIP() << "needs a file reported empty and longer than the limit";
+    try {
+        ReadLoggerFile(path);
+        ADD_FAILURE() << "read succeeded";
+    } catch (const LoggerError &e) {
+        EXPECT_EQ(e.reason(), LoggerErrorReason::TooLarge);
+    }
 }
 
 TEST(ReadLoggerFile, ReadsTheFileAgainEveryTime)
