@@ -5,6 +5,8 @@
 
 #include <logger/LoggerFile.h>
 
+#include <utility>
+
 namespace logger {
 
 namespace {
@@ -17,14 +19,14 @@ std::array<std::string, 5> StatusTexts(const MotionEvaluation &evaluation,
         detail::AppendFixed2(prefix, value, false, separator, unit);
         return prefix;
     };
+    std::string maxima = text("max_zg=", evaluation.maxZAccel / StandardGravity, "g max_vz=");
     // An unset largest speed (no record from 20 on moved) shows as zero.
+    maxima = text(std::move(maxima), evaluation.maxSpeed.value_or(0.0), "m/s max_h=");
+    maxima = text(std::move(maxima), evaluation.maxHeight, "m ");
     return {text("Interval=", evaluation.sampleInterval * 1000, "ms "),
             text("Messzeit=", evaluation.measuringTime, "s "),
             text("Höhe=", evaluation.finalHeight, "m "),
-            text("Geschwindigkeit=", evaluation.finalSpeed, "m/s "),
-            text(text(text("max_zg=", evaluation.maxZAccel / StandardGravity, "g max_vz="),
-                      evaluation.maxSpeed.value_or(0.0), "m/s max_h="),
-                 evaluation.maxHeight, "m ")};
+            text("Geschwindigkeit=", evaluation.finalSpeed, "m/s "), std::move(maxima)};
 }
 
 void FillRow(ChartRow &row, std::size_t r, double dt, const MotionSample &sample,

@@ -2,7 +2,6 @@
 
 #include "NumberFormatDetail.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
