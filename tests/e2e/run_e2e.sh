@@ -115,6 +115,11 @@ measure_window() {
     read -r frame_l frame_r frame_t frame_b <<<"$extents"
     outer_w=$((client_w + frame_l + frame_r))
     outer_h=$((client_h + frame_t + frame_b))
+    # The window manager's frame window, to agree with the extents it announces.
+    local frame
+    frame=$(xwininfo -children -id "$window" | awk '/Parent window id:/ {print $4}')
+    read -r frame_w frame_h <<<"$(xwininfo -id "$frame" |
+        awk '/^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END {print w, h}')"
 }
 
 # The chart is the largest native child window whose top left corner lies at
@@ -132,7 +137,8 @@ chart_size() {
 chart_follows_rule() {
     measure_window
     read -r chart_w chart_h <<<"$(chart_size)" || true
-    [[ ${chart_w:-} == "$outer_w" && ${chart_h:-} == $((outer_h - chart_less)) ]]
+    [[ $frame_w == "$outer_w" && $frame_h == "$outer_h" ]] &&
+        [[ ${chart_w:-} == "$outer_w" && ${chart_h:-} == $((outer_h - chart_less)) ]]
 }
 
 check_chart_size() {
@@ -142,7 +148,7 @@ check_chart_size() {
             shot "chart-size"
             fail "$1: chart is ${chart_w:-?}x${chart_h:-?}, expected ${outer_w}x$((outer_h - chart_less))" \
                 "(outer ${outer_w}x${outer_h}, client ${client_w}x${client_h}," \
-                "frame $frame_l,$frame_r,$frame_t,$frame_b)"
+                "frame extents $frame_l,$frame_r,$frame_t,$frame_b, frame window ${frame_w}x${frame_h})"
         fi
         sleep 0.1
     done
