@@ -118,12 +118,9 @@ namespace detail {
 void AppendFixed2(std::string &out, double value, bool zeroDigit, std::string_view separator,
                   std::string_view unit)
 {
-    if (AppendNonFinite(out, value)) {
-        out += unit;
-        return;
-    }
-    // Fast path: the 15-digit form lies within 5.2e-15 × y of y, so where y is
-    // farther than that from a half, both round to the same hundredth.
+    // Fast path (never taken by NaN or infinity): the 15-digit form lies within
+    // 5.2e-15 × y of y, so where y is farther than that from a half, both round
+    // to the same hundredth.
     const double magnitude = std::fabs(value);
     constexpr std::size_t room = 32; // for separator and unit
     if (magnitude < 1e12 && separator.size() + unit.size() <= room) {
@@ -152,7 +149,8 @@ void AppendFixed2(std::string &out, double value, bool zeroDigit, std::string_vi
             return;
         }
     }
-    AppendFixed2Exact(out, value, zeroDigit, separator);
+    if (!AppendNonFinite(out, value))
+        AppendFixed2Exact(out, value, zeroDigit, separator);
     out += unit;
 }
 
