@@ -17,6 +17,7 @@ timeout=20 # seconds for every wait
 button=(8 16 321 41)   # "Datei Laden"
 height_box=(352 16)    # "Höhe"
 chart_top=64
+bar_height=25          # status bar, 375 twips
 chart_less=139         # chart height = outer height - (960 + 3 * 375) / 15
 
 rm -rf "$out"
@@ -154,7 +155,7 @@ check_chart_size() {
     done
     echo "    chart ${chart_w}x${chart_h} for outer size ${outer_w}x${outer_h}"
     # The part of the chart that can be seen: inside the client area, above the status bar.
-    chart_box=("$client_x" "$((client_y + chart_top))" "$client_w" "$((client_h - chart_top - 25))")
+    chart_box=("$client_x" "$((client_y + chart_top))" "$client_w" "$((client_h - chart_top - bar_height))")
 }
 
 click_at() { xdotool mousemove --sync "$1" "$2" click 1; }
@@ -189,7 +190,8 @@ pids+=($!)
 exec {display_fd}>&-
 display_known() { [[ -s $tmp/display ]]; }
 wait_for "Xvfb to take a display" display_known
-export DISPLAY=":$(head -n 1 "$tmp/display")"
+DISPLAY=":$(head -n 1 "$tmp/display")"
+export DISPLAY
 xauth -q add "$DISPLAY" . "$cookie"
 openbox >"$out/openbox.log" 2>&1 &
 pids+=($!)
@@ -234,7 +236,7 @@ convert "$out/03-loaded.ppm" -crop "${outer_w}x${outer_h}+$((client_x - frame_l)
 read -r count left top right bottom <<<"$(series_yellow 03-loaded)"
 echo "    yellow series: $count pixels in rows $top..$bottom, columns $left..$right"
 ((count > 0)) || fail "no yellow height series after the load"
-((bottom - top > 2)) || fail "the height series is flat right after the load (rows $top..$bottom)"
+((bottom - top + 1 > 2)) || fail "the height series is flat right after the load (rows $top..$bottom)"
 loaded_left=$left loaded_right=$right
 
 step 'Switching "Höhe" off'
@@ -243,7 +245,7 @@ settled_shot 04-height-off
 read -r count left top right bottom <<<"$(series_yellow 04-height-off)"
 echo "    yellow series: $count pixels in rows $top..$bottom, columns $left..$right"
 ((count > 0)) || fail "the height series vanished instead of lying flat at zero"
-((bottom - top <= 2)) || fail "the height series is not flat (rows $top..$bottom)"
+((bottom - top + 1 <= 2)) || fail "the height series is not flat (rows $top..$bottom)"
 ((right - left >= (loaded_right - loaded_left) * 8 / 10)) ||
     fail "the flat height series covers only columns $left..$right (before: $loaded_left..$loaded_right)"
 read -r count _ <<<"$("${pixels[@]}" yellow "$out/04-height-off.ppm" "${legend_box[@]}")"
