@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <limits>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +25,18 @@ std::vector<std::uint8_t> PatternBytes(std::size_t size)
     for (std::size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
     return bytes;
+}
+
+// The LoggerError that read throws, none when it succeeds.
+template <class Read>
+std::optional<LoggerError> Refusal(Read read)
+{
+    try {
+        read();
+    } catch (const LoggerError &e) {
+        return e;
+    }
+    return std::nullopt;
 }
 
 struct LengthCase {
@@ -87,20 +100,14 @@ INSTANTIATE_TEST_SUITE_P(, RawCount,
 TEST(LoggerFileBytes, OutsideTheLimitsAreRefusedWithoutPath)
 {
     for (std::size_t size = 0; size < 4; ++size) {
-        try {
-            LoggerFile file{std::vector<std::uint8_t>(size)};
-            ADD_FAILURE() << size << " bytes accepted";
-        } catch (const LoggerError &e) {
-            EXPECT_EQ(e.reason(), LoggerErrorReason::TooShort);
-            EXPECT_TRUE(e.path().empty());
-        }
+        const auto error = Refusal([size] { LoggerFile{std::vector<std::uint8_t>(size)}; });
+        ASSERT_TRUE(error) << size << " bytes accepted";
+        EXPECT_EQ(error->reason(), LoggerErrorReason::TooShort);
+        EXPECT_TRUE(error->path().empty());
     }
-    try {
-        LoggerFile file{std::vector<std::uint8_t>(MaxFileSize + 1)};
-        ADD_FAILURE() << "oversized buffer accepted";
-    } catch (const LoggerError &e) {
-        EXPECT_EQ(e.reason(), LoggerErrorReason::TooLarge);
-    }
+    const auto error = Refusal([] { LoggerFile{std::vector<std::uint8_t>(MaxFileSize + 1)}; });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->reason(), LoggerErrorReason::TooLarge);
 }
 
 // Each case prepares a path in the folder (or elsewhere) that must be refused.
@@ -171,14 +178,11 @@ TEST_P(ReadError, IsReportedWithReasonAndPath)
 {
     const TempFolder folder;
     const std::filesystem::path path = GetParam().prepare(folder);
-    try {
-        ReadLoggerFile(path);
-        ADD_FAILURE() << "read succeeded";
-    } catch (const LoggerError &e) {
-        EXPECT_EQ(e.reason(), GetParam().reason);
-        EXPECT_EQ(e.path(), path);
-        EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos);
-    }
+    const auto error = Refusal([&path] { ReadLoggerFile(path); });
+    ASSERT_TRUE(error) << "read succeeded";
+    EXPECT_EQ(error->reason(), GetParam().reason);
+    EXPECT_EQ(error->path(), path);
+    EXPECT_NE(std::string(error->what()).find(path.string()), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(, ReadError, testing::ValuesIn(errorCases),
@@ -191,12 +195,9 @@ TEST(ReadLoggerFile, UnreadableFileCannotBeOpened)
     const TempFolder folder;
     const std::filesystem::path path = folder.write("secret.bin", LoggerBytes(10, {{}}));
     std::filesystem::permissions(path, std::filesystem::perms::none);
-    try {
-        ReadLoggerFile(path);
-        ADD_FAILURE() << "read succeeded";
-    } catch (const LoggerError &e) {
-        EXPECT_EQ(e.reason(), LoggerErrorReason::CannotOpen);
-    }
+    const auto error = Refusal([&path] { ReadLoggerFile(path); });
+    ASSERT_TRUE(error) << "read succeeded";
+    EXPECT_EQ(error->reason(), LoggerErrorReason::CannotOpen);
 }
 
 // The size the file system reports is only a hint: here it is 0 for a file
@@ -218,12 +219,9 @@ TEST(ReadLoggerFile, RefusesBytesPastTheLimitWhateverTheReportedSize)
     in.ignore(std::numeric_limits<std::streamsize>::max());
     if (!in.eof() || static_cast<std::uintmax_t>(in.gcount()) <= MaxFileSize)
         GTEST_SKIP() << "needs a file reported empty and longer than the limit";
-    try {
-        ReadLoggerFile(path);
-        ADD_FAILURE() << "read succeeded";
-    } catch (const LoggerError &e) {
-        EXPECT_EQ(e.reason(), LoggerErrorReason::TooLarge);
-    }
+    const auto error = Refusal([&path] { ReadLoggerFile(path); });
+    ASSERT_TRUE(error) << "read succeeded";
+    EXPECT_EQ(error->reason(), LoggerErrorReason::TooLarge);
 }
 
 TEST(ReadLoggerFile, ReadsTheFileAgainEveryTime)
