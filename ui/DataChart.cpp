@@ -188,9 +188,9 @@ void DataChart::setRowCount(int rows)
 
 void DataChart::setRowLabel(QAnyStringView label)
 {
-    if (static_cast<unsigned>(m_selectedRow) >= m_rowLabels.size())
+    if (m_selectedRow < 1 || static_cast<std::size_t>(m_selectedRow) > m_rowLabels.size())
         return;
-    std::string &target = m_rowLabels[static_cast<std::size_t>(m_selectedRow)];
+    std::string &target = m_rowLabels[static_cast<std::size_t>(m_selectedRow - 1)];
     label.visit([&target](auto view) {
         if constexpr (std::is_same_v<decltype(view), QUtf8StringView>)
             target.assign(view.data(), static_cast<std::size_t>(view.size()));

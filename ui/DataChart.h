@@ -36,14 +36,15 @@ public:
 
     int rowCount() const { return static_cast<int>(m_rowLabels.size()); }
     void setRowCount(int rows); // new cells are empty
-    void selectRow(int row) { m_selectedRow = row - 1; }
-    void selectColumn(int column) { m_selectedColumn = column - 1; }
+    // A selection outside the grid makes the two setters below do nothing.
+    void selectRow(int row) { m_selectedRow = row; }
+    void selectColumn(int column) { m_selectedColumn = column; }
     void setRowLabel(QAnyStringView label); // of the selected row
-    void setCellValue(double value)         // of the selected cell
+    void setCellValue(double value)         // of the selected cell; NaN: empty
     {
         if (selectionValid())
-            m_cells[static_cast<std::size_t>(m_selectedColumn)]
-                   [static_cast<std::size_t>(m_selectedRow)] = value;
+            m_cells[static_cast<std::size_t>(m_selectedColumn - 1)]
+                   [static_cast<std::size_t>(m_selectedRow - 1)] = value;
     }
     void redraw();
 
@@ -63,8 +64,8 @@ private:
 
     bool selectionValid() const
     {
-        return static_cast<unsigned>(m_selectedRow) < m_rowLabels.size()
-            && static_cast<unsigned>(m_selectedColumn) < static_cast<unsigned>(ColumnCount);
+        return m_selectedRow >= 1 && static_cast<std::size_t>(m_selectedRow) <= m_rowLabels.size()
+            && m_selectedColumn >= 1 && m_selectedColumn <= ColumnCount;
     }
     void fillDesignGrid();
     void rebuild();
@@ -73,8 +74,8 @@ private:
     // UTF-8 labels: short time labels fit the string's own buffer.
     std::vector<std::string> m_rowLabels;
     std::array<std::vector<double>, ColumnCount> m_cells; // NaN: empty point
-    int m_selectedRow = -1;
-    int m_selectedColumn = -1;
+    int m_selectedRow = 0; // from 1, as selected
+    int m_selectedColumn = 0;
 
     QChartView *m_view = nullptr;
     QChart *m_chart = nullptr;

@@ -151,6 +151,12 @@ void TestDataChart::cellsWaitForRedraw()
     chart.setRowLabel(u"outside");
     chart.selectRow(0);
     chart.setCellValue(1);
+    chart.selectRow(std::numeric_limits<int>::min());
+    chart.setRowLabel(u"outside");
+    chart.selectRow(1);
+    chart.selectColumn(5);
+    chart.setCellValue(1);
+    QCOMPARE(chart.cellValue(1, 1), 7.0);
     QCOMPARE(chart.rowCount(), 512);
     QVERIFY(!chart.cellValue(513, 1));
 }
