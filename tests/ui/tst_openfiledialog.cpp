@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -19,19 +20,35 @@ namespace {
 
 const QString LoaderFilter = u"logger files (.bin)|*.bin|All Files (*.*)|*.*"_s;
 
-// Runs `act` on the modal file dialog as soon as it is open.
-void whenDialogOpens(std::function<void(QFileDialog &)> act)
-{
-    auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act = std::move(act)] {
-        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            act(*dialog);
-        }
-    });
-    poll->start(10);
-}
+// Runs `act` once on the modal file dialog as soon as it is open, and closes
+// whatever stays modal after that (a dialog that refused to close, a message
+// box), so a fault ends the test instead of hanging it.
+class ModalDriver {
+public:
+    explicit ModalDriver(std::function<void(QFileDialog &)> act)
+    {
+        QObject::connect(&poll, &QTimer::timeout, &poll, [this, act = std::move(act)] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            if (dialog && !acted) {
+                acted = true;
+                act(*dialog);
+            } else {
+                leftOpen.append(modal->windowTitle());
+                modal->close();
+            }
+        });
+        poll.start(10);
+    }
+
+    QStringList leftOpen; // titles of what had to be closed
+
+private:
+    QTimer poll;
+    bool acted = false;
+};
 
 QStringList listedNames(QFileDialog &dialog, const QString &directory)
 {
@@ -157,17 +174,19 @@ void tst_OpenFileDialog::showOpen()
     dialog.setCancelError(cancelError);
     dialog.setFilter(LoaderFilter);
     QString title;
-    whenDialogOpens([&](QFileDialog &shown) {
+    ModalDriver driver([&](QFileDialog &shown) {
         title = shown.windowTitle();
         if (accept) {
-            shown.setDirectory(dir.path());
-            shown.selectFile(path);
+            // Typed, as selectFile() leaves a focused name field alone.
+            if (auto *name = shown.findChild<QLineEdit *>(u"fileNameEdit"_s))
+                name->setText(path);
             static_cast<QDialog &>(shown).accept(); // as the Open button does
         } else {
             shown.reject();
         }
     });
     QCOMPARE(dialog.showOpen(), succeeds);
+    QCOMPARE(driver.leftOpen, QStringList());
     QCOMPARE(title, u"Öffnen"_s);
     QCOMPARE(dialog.fileName(), accept ? path : QString());
 }
@@ -180,8 +199,9 @@ void tst_OpenFileDialog::nextAnswerIsUsedOnce()
     QVERIFY(dialog.showOpen());
     QCOMPARE(dialog.fileName(), u"/tmp/x.bin"_s);
     // The next one shows the dialog again.
-    whenDialogOpens([](QFileDialog &shown) { shown.reject(); });
+    ModalDriver driver([](QFileDialog &shown) { shown.reject(); });
     QVERIFY(!dialog.showOpen());
+    QCOMPARE(driver.leftOpen, QStringList());
     QCOMPARE(dialog.fileName(), QString());
 }
 
