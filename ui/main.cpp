@@ -1,3 +1,4 @@
+#include "DesktopIdentity.h"
 #include "Form1.h"
 
 #include <QApplication>
@@ -5,6 +6,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    SetUpDesktopIdentity();
     Form1 window;
     window.show();
     return app.exec();
