@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -29,6 +30,14 @@ QString literalWindowTitle(QString title)
 {
     return title.replace(u"[*]"_s, u"[*][*]"_s);
 }
+
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
 
 QRect twipsRect(const QWidget &device, int left, int top, int width, int height)
 {
@@ -166,16 +175,20 @@ void Form1::Toggle()
 
 bool Form1::LoadAndEvaluateOrWarn(const QString &path)
 {
+    QString reason;
     try {
+        // The largest files take about a second.
+        const WaitCursor busy;
         LoadAndEvaluate(path);
         return true;
     } catch (const logger::LoggerError &error) {
-        ErrorMessage::show(this, path, ErrorMessage::reasonText(error.reason()));
+        reason = ErrorMessage::reasonText(error.reason());
     } catch (const std::bad_alloc &) {
-        ErrorMessage::show(this, path, ErrorMessage::outOfMemoryReason());
+        reason = ErrorMessage::outOfMemoryReason();
     } catch (const std::exception &) {
-        ErrorMessage::show(this, path, ErrorMessage::unexpectedReason());
+        reason = ErrorMessage::unexpectedReason();
     }
+    ErrorMessage::show(this, path, reason);
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
@@ -119,6 +120,8 @@ void tst_Form1::init()
 
 void tst_Form1::cleanup()
 {
+    // The wait cursor of a load ends with it, also after a failure.
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     form.reset();
     dir.reset();
     OpenFileDialog::setNextAnswer(std::nullopt);
