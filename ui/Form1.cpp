@@ -128,10 +128,10 @@ void Form1::Form_Resize()
     const auto top = static_cast<float>(Twips::fromPixelsY(chart->y(), *this));
     const auto barHeight = static_cast<float>(Twips::fromPixelsY(bar->height(), *this));
     const auto outerHeight = static_cast<float>(Twips::fromPixelsY(outer.height(), *this));
-    const float height = (outerHeight - top) - 3.0f * barHeight;
+    const float chartHeight = (outerHeight - top) - 3.0f * barHeight;
     // A negative height is refused; the chart keeps the one it has.
-    if (std::isfinite(height) && height >= 0.0f)
-        chart->resize(chart->width(), Twips::toPixelsY(height, *this));
+    if (std::isfinite(chartHeight) && chartHeight >= 0.0f)
+        chart->resize(chart->width(), Twips::toPixelsY(chartHeight, *this));
 
     // Width step, also when the height step was skipped.
     const auto outerWidth = static_cast<float>(Twips::fromPixelsX(outer.width(), *this));
