@@ -6,6 +6,7 @@
 #include "Fixtures.h"
 #include "Windows.h"
 
+#include "ErrorMessage.h"
 #include "Form1.h"
 
 #include <QApplication>
@@ -29,6 +30,9 @@ int main(int argc, char *argv[])
     const std::filesystem::path file = argv[1];
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
+    // A failed load must end the run with a message, not wait in a modal box.
+    QStringList failures;
+    ErrorMessage::setCapture(&failures);
     Form1 window;
     window.show();
     // Load once the window is on screen, as a user would; end after it painted.
@@ -39,7 +43,8 @@ int main(int argc, char *argv[])
     });
     app.exec();
     if (!loaded) {
-        std::fprintf(stderr, "loggerview_load: %s was not loaded\n", file.c_str());
+        std::fprintf(stderr, "loggerview_load: %s was not loaded: %s\n", file.c_str(),
+                     qPrintable(failures.join(u' ')));
         return 1;
     }
     return 0;

@@ -5,6 +5,7 @@
 #include "Memory.h"
 #include "Windows.h"
 
+#include "ErrorMessage.h"
 #include "Form1.h"
 
 #include <QApplication>
@@ -31,6 +32,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -239,6 +242,9 @@ BENCHMARK(StartupBare)->Unit(benchmark::kMillisecond)->UseManualTime();
 // measurement) in seconds for the goals.
 class GoalReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, so that logs stay plain text.
+    GoalReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
@@ -328,6 +334,9 @@ int main(int argc, char *argv[])
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
+    // A failed load must end the run with a message, not wait in a modal box.
+    QStringList failures;
+    ErrorMessage::setCapture(&failures);
     const bench::Fixtures generated;
     fixtures = &generated;
 
