@@ -10,8 +10,10 @@ declare -A groups=(
     # for OpenGL headers (libgl-dev); qt6-base-dev pulls them in as well.
     [build]="cmake ninja-build g++ make pkg-config qt6-base-dev qt6-charts-dev libgl-dev"
     # Unit tests and benchmarks, then the end-to-end test under a real X server:
-    # server, window manager, input and window tools, screenshots, a font.
-    [test]="libgtest-dev libbenchmark-dev python3 xvfb xauth openbox xdotool x11-utils imagemagick fonts-dejavu-core"
+    # server, window manager, input and window tools, screenshots, a font;
+    # clang and its runtimes for the fuzz targets, setpriv for a test run
+    # without root rights.
+    [test]="libgtest-dev libbenchmark-dev python3 xvfb xauth openbox xdotool x11-utils imagemagick fonts-dejavu-core clang libclang-rt-14-dev util-linux"
 )
 
 if (($# == 0)); then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, builds everything and runs all
-# tests, the end-to-end test under its own X server included.
+# tests, the end-to-end test under its own X server included; then fuzzes the
+# library for about a minute and runs the tests again under sanitizers.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -21,3 +22,7 @@ echo "==> Building with $jobs jobs"
 cmake --build "$build" --parallel "$jobs"
 echo "==> Running the tests"
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
+echo "==> Fuzzing the library (about a minute)"
+bash "$root/scripts/fuzz.sh"
+echo "==> Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+bash "$root/scripts/sanitize.sh"
