@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -326,6 +327,12 @@ void DropPlatformNoise(QtMsgType type, const QMessageLogContext &context, const 
 
 int main(int argc, char *argv[])
 {
+    // "--write-recording FILE RECORDS": only write a generated recording, for
+    // measuring the program from outside.
+    if (argc == 4 && std::strcmp(argv[1], "--write-recording") == 0) {
+        bench::WriteRecording(argv[2], std::stoul(argv[3]));
+        return 0;
+    }
     // Painting without a screen; the caller may still choose another platform.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     standardHandler = qInstallMessageHandler(DropPlatformNoise);

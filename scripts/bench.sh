@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (Release, in build-bench) and runs them: speed of
-# evaluating and showing 8190 and 1,000,000 records with the goals checked
-# at the end, then the peak resident memory of the window loading a
-# 1,000,000-record file. Extra arguments go to the benchmark, for instance
-# --benchmark_filter=Evaluate.
+# Builds the benchmarks and the program (Release, in build-bench) and runs
+# them: speed of evaluating and showing 8190 and 1,000,000 records with the
+# goals checked at the end, then the peak resident memory of the program
+# loading a 1,000,000-record file through its open dialog in Xvfb. Extra
+# arguments go to the benchmark, for instance --benchmark_filter=Evaluate.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -20,19 +20,17 @@ echo "==> Configuring $build (Release)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DLOGGERVIEW_BUILD_BENCH=ON -DLOGGERVIEW_BUILD_TESTS=OFF
 echo "==> Building the benchmarks with $jobs jobs"
-cmake --build "$build" --target loggerview_bench loggerview_load --parallel "$jobs"
+cmake --build "$build" --target loggerview_bench loggerview --parallel "$jobs"
 
-export QT_QPA_PLATFORM=offscreen
 echo "==> Running the benchmarks (medians of 5 repetitions)"
-"$build/bench/loggerview_bench" --benchmark_repetitions=5 \
+QT_QPA_PLATFORM=offscreen "$build/bench/loggerview_bench" --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true "$@"
 
-echo "==> Peak resident memory of the window loading 1,000,000 records"
+echo "==> Peak resident memory of the program loading 1,000,000 records"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-"$build/bench/loggerview_load" --write "$tmp/large.bin" 1000000
-/usr/bin/time -v "$build/bench/loggerview_load" "$tmp/large.bin" 2>"$tmp/time.txt"
-peak_kb=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$tmp/time.txt")
+"$build/bench/loggerview_bench" --write-recording "$tmp/large.bin" 1000000
+peak_kb=$(bash "$root/bench/peak_memory.sh" "$build/ui/loggerview" "$tmp/large.bin")
 limit_kb=$((400 * 1024))
 verdict="NOT met"
 ((peak_kb < limit_kb)) && verdict="met"
