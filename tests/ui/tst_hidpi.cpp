@@ -13,9 +13,9 @@
 using namespace Qt::Literals::StringLiterals;
 
 // The window at the device pixel ratio that QT_SCALE_FACTOR sets (the suite
-// runs this at 1 and at 2): twips map through the logical DPI, so logical
-// geometry is the same at every ratio, and drawing lands on the device
-// pixels of that geometry.
+// runs this and the window test at 1 and at 2): twips map through the
+// logical DPI, so logical geometry is the same at every ratio, and drawing
+// lands on the device pixels of that geometry.
 class tst_HiDpi : public QObject {
     Q_OBJECT
 
@@ -24,17 +24,12 @@ private slots:
     void cleanup();
 
     void ratioInEffect();
-    void layoutInLogicalPixels_data();
-    void layoutInLogicalPixels();
-    void resizeRule_data();
-    void resizeRule();
     void seriesDrawnOnTheirDevicePixels();
 
 private:
     DataChart *chart() const { return form->findChild<DataChart *>(u"chart"_s); }
     // Logical position in the window of a point in chart coordinates.
     QPointF inWindow(QPointF chartPoint) const;
-    void setOuterSize(QSize pixels);
 
     std::unique_ptr<Form1> form;
 };
@@ -58,13 +53,6 @@ QPointF tst_HiDpi::inWindow(QPointF chartPoint) const
         + chart()->findChild<QChartView *>()->viewport()->mapTo(form.get(), QPoint(0, 0));
 }
 
-void tst_HiDpi::setOuterSize(QSize pixels)
-{
-    const QSize frame = form->frameGeometry().size() - form->size();
-    form->resize(pixels - frame);
-    QTRY_COMPARE(form->frameGeometry().size(), pixels);
-}
-
 void tst_HiDpi::ratioInEffect()
 {
     const double expected = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
@@ -72,48 +60,10 @@ void tst_HiDpi::ratioInEffect()
         : 1.0;
     QCOMPARE(form->devicePixelRatio(), expected);
     QCOMPARE(form->windowHandle()->devicePixelRatio(), expected);
+    // So the window test's twips are the same logical pixels at every ratio.
     QCOMPARE(form->logicalDpiX(), 96);
     QCOMPARE(form->logicalDpiY(), 96);
-}
-
-void tst_HiDpi::layoutInLogicalPixels_data()
-{
-    // At 96 logical dots per inch 15 twips are one logical pixel.
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
-    QTest::newRow("Command1") << u"Command1"_s << QRect(8, 16, 321, 41);
-    QTest::newRow("chkh") << u"chkh"_s << QRect(352, 16, 113, 17);
-    QTest::newRow("chkg") << u"chkg"_s << QRect(352, 40, 121, 17);
-}
-
-void tst_HiDpi::layoutInLogicalPixels()
-{
-    QFETCH(QString, name);
-    QFETCH(QRect, geometry);
-    QCOMPARE(form->size(), QSize(1161, 713));
-    QCOMPARE(form->findChild<QWidget *>(name)->geometry(), geometry);
-    QCOMPARE(chart()->pos(), QPoint(0, 64));
-    QCOMPARE(form->findChild<QWidget *>(u"bar"_s)->geometry(), QRect(0, 713 - 25, 1161, 25));
-}
-
-void tst_HiDpi::resizeRule_data()
-{
-    // Outer sizes in logical pixels, one after the other, and the chart's size.
-    QTest::addColumn<QList<QSize>>("outerSizes");
-    QTest::addColumn<QSize>("chartSize");
-    // 18000 x 12000 twips: 18000 wide, 12000 - 960 - 3 * 375 = 9915 twips high.
-    QTest::newRow("18000x12000 twips") << QList{QSize(1200, 800)} << QSize(1200, 661);
-    QTest::newRow("too low: the height stays, the width follows")
-        << QList{QSize(1200, 800), QSize(600, 133)} << QSize(600, 661);
-}
-
-void tst_HiDpi::resizeRule()
-{
-    QFETCH(QList<QSize>, outerSizes);
-    QFETCH(QSize, chartSize);
-    for (const QSize size : outerSizes)
-        setOuterSize(size);
-    QCOMPARE(chart()->geometry(), QRect(QPoint(0, 64), chartSize));
+    QCOMPARE(form->size(), QSize(17415 / 15, 10695 / 15));
 }
 
 // The design grid draws series Z alone, in pure red and without antialiasing.
