@@ -7,8 +7,9 @@ set -euo pipefail
 # The one list of packages, by group.
 declare -A groups=(
     # Compiler, build tools, Qt 6 Widgets and Charts. Qt's CMake config looks
-    # for OpenGL headers (libgl-dev); qt6-base-dev pulls them in as well.
-    [build]="cmake ninja-build g++ make pkg-config qt6-base-dev qt6-charts-dev libgl-dev"
+    # for OpenGL headers (libgl-dev); qt6-base-dev pulls them in as well. The
+    # German texts of Qt's own dialogs come with qt6-translations-l10n.
+    [build]="cmake ninja-build g++ make pkg-config qt6-base-dev qt6-charts-dev libgl-dev qt6-translations-l10n"
     # Unit tests and benchmarks, then the end-to-end test under a real X server:
     # server, window manager, input and window tools, screenshots, a font;
     # clang and its runtimes for the fuzz targets, setpriv for a test run

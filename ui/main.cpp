@@ -2,10 +2,19 @@
 #include "Form1.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+using namespace Qt::Literals::StringLiterals;
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // The program speaks German whatever the locale; Qt's own texts (those of
+    // the open dialog, the message box buttons) should as well.
+    QTranslator qtTexts;
+    if (qtTexts.load(u"qtbase_de"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     SetUpDesktopIdentity();
     Form1 window;
     window.show();
