@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#if __has_include(<sys/mman.h>)
 #include <sys/mman.h>
+#endif
 
 namespace logger::detail {
 
@@ -43,9 +45,9 @@ inline double SampleInterval(std::uint8_t intervalCode)
 }
 
 // Evaluates every record in file order and hands each one's values to
-// step(r, sample); returns the evaluation without its samples.
-template <class Step>
-MotionEvaluation EvaluateSteps(const LoggerFile &file, Step &&step)
+// onRecord(r, sample); returns the evaluation without its samples.
+template <class OnRecord>
+MotionEvaluation EvaluateSteps(const LoggerFile &file, OnRecord &&onRecord)
 {
     MotionEvaluation result;
     const double dt = SampleInterval(file.intervalCode());
@@ -82,8 +84,8 @@ MotionEvaluation EvaluateSteps(const LoggerFile &file, Step &&step)
             const double d = heldZ - offset;
             // Inside the dead band the step is ±0, which leaves v as it is (v is
             // never -0); no branch, as noisy counts would defeat its prediction.
-            const double inBand = std::fabs(d) > DeadBand ? 1.0 : 0.0;
-            v = v + d * dt * inBand;
+            const double outsideDeadBand = std::fabs(d) > DeadBand ? 1.0 : 0.0;
+            v = v + d * dt * outsideDeadBand;
             h = h + v * dt;
             if (std::fabs(v) > std::fabs(maxSpeed)) {
                 maxSpeed = v;
@@ -95,7 +97,7 @@ MotionEvaluation EvaluateSteps(const LoggerFile &file, Step &&step)
             sample.speed = v;
             sample.height = h;
         }
-        step(r, sample);
+        onRecord(r, sample);
     }
     result.finalSpeed = v;
     result.finalHeight = h;
