@@ -16,6 +16,7 @@ StatusPanelBar::StatusPanelBar(QWidget *parent)
     font.setStyleHint(QFont::SansSerif);
     setFont(font);
     setFixedHeight(Twips::toPixelsY(DesignHeightTwips, *this));
+    setAccessibleName(u"Statusleiste"_s);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -267,6 +267,7 @@ void tst_Form1::accessibleTexts()
     QCOMPARE(nameOf(box(u"chkg"_s)), u"Geschwindigkeit"_s);
     QCOMPARE(nameOf(box(u"chkh"_s)), u"Höhe"_s);
     QVERIFY(!nameOf(chart()).isEmpty());
+    QCOMPARE(nameOf(bar()), u"Statusleiste"_s);
 
     clickLoad(fixture(u"a.bin"_s, LoggerFixture::loggerBytes(512)));
     for (int n = 1; n <= StatusPanelBar::PanelCount; ++n) {
