@@ -155,6 +155,18 @@ std::unique_ptr<Form1> ShownWindow()
     return window;
 }
 
+// The window's display step for a result evaluated beforehand, to the paint.
+void Show(benchmark::State &state)
+{
+    const logger::EvaluationResult result = Evaluated(FixtureFile(state));
+    const std::unique_ptr<Form1> window = ShownWindow();
+    for (auto _ : state) {
+        window->showResultForBenchmark(result);
+        bench::PaintCompletely(*window);
+    }
+    CountRecords(state);
+}
+
 // The whole load command: dialog answer, evaluation, display, paint.
 void Load(benchmark::State &state)
 {
@@ -233,7 +245,18 @@ void BothSizes(benchmark::internal::Benchmark *b)
 
 BENCHMARK(Floor)->Apply(BothSizes);
 BENCHMARK(Evaluate)->Apply(BothSizes);
-BENCHMARK(ShowNaive)->Apply(BothSizes);
+// A million points per series take seconds to paint: measured once.
+BENCHMARK(ShowNaive)
+    ->Arg(static_cast<std::int64_t>(SmallRecords))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(ShowNaive)
+    ->Arg(static_cast<std::int64_t>(LargeRecords))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(1);
+BENCHMARK(Show)->Apply(BothSizes);
 BENCHMARK(Load)->Apply(BothSizes);
 BENCHMARK(Toggle)->Apply(BothSizes);
 BENCHMARK(StartupForm1)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -30,6 +30,9 @@ public:
     // The path of the last completed load; empty before the first one.
     QString lastLoadedPath() const { return loadedPath; }
 
+    // Benchmark seam: the display step of a load on its own.
+    void showResultForBenchmark(const logger::EvaluationResult &result) { ShowResult(result); }
+
 protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
