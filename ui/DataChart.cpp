@@ -1,5 +1,6 @@
 #include "DataChart.h"
 
+#include "ChartInteraction.h"
 #include "Decimation.h"
 
 #include <QCategoryAxis>
@@ -105,6 +106,9 @@ DataChart::DataChart(QWidget *parent)
 
     m_chart = new QChart;
     m_chart->setAnimationOptions(QChart::NoAnimation);
+    // The theme's background is a gradient from white to white: as one colour
+    // it looks the same and spares a gradient fetch per pixel on every paint.
+    m_chart->setBackgroundBrush(Qt::white);
     m_chart->setLocalizeNumbers(true);
     m_chart->legend()->setVisible(true);
     m_chart->legend()->setAlignment(Qt::AlignRight);
@@ -154,6 +158,8 @@ DataChart::DataChart(QWidget *parent)
             Qt::QueuedConnection);
     });
 
+    m_interaction = std::make_unique<ChartInteraction>(this);
+
     fillDesignGrid();
     rebuild();
 }
@@ -174,6 +180,8 @@ void DataChart::fillDesignGrid()
 void DataChart::setRowCount(int rows)
 {
     const auto count = static_cast<std::size_t>(std::max(rows, 0));
+    if (count != m_rowLabels.size())
+        m_zoom.reset();
     // Give back the memory of a much larger earlier file.
     const bool release = count < m_rowLabels.capacity() / 2;
     m_rowLabels.resize(count);
@@ -201,6 +209,33 @@ void DataChart::setRowLabel(QAnyStringView label)
 
 void DataChart::redraw()
 {
+    rebuild();
+}
+
+DataChart::RowRange DataChart::visibleRows() const
+{
+    return m_zoom.value_or(RowRange{1, rowCount()});
+}
+
+void DataChart::setVisibleRows(int first, int last)
+{
+    const int rows = rowCount();
+    std::optional<RowRange> zoom;
+    if (rows > 0) {
+        first = std::clamp(first, 1, rows);
+        last = std::clamp(last, first, rows);
+        // Too few rows: widen towards the end, then towards the start.
+        const int fewest = std::min(MinVisibleRows, rows);
+        if (last - first + 1 < fewest) {
+            last = std::min(rows, first + fewest - 1);
+            first = last - fewest + 1;
+        }
+        if (first > 1 || last < rows)
+            zoom = RowRange{first, last};
+    }
+    if (zoom == m_zoom)
+        return;
+    m_zoom = zoom;
     rebuild();
 }
 
@@ -249,9 +284,7 @@ void DataChart::rebuild()
     const int width = m_builtWidth >= 1 ? m_builtWidth : FallbackPlotWidth;
     const int height = m_builtHeight >= 1 ? m_builtHeight : FallbackPlotHeight;
 
-    // The whole grid is the visible range.
-    const int firstRow = 1;
-    const int lastRow = rowCount();
+    const auto [firstRow, lastRow] = visibleRows();
     std::array<QList<QPointF>, ColumnCount> points;
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
