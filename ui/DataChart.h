@@ -7,6 +7,7 @@
 
 #include <array>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ class QChartView;
 class QLineSeries;
 class QValueAxis;
 QT_END_NAMESPACE
+
+class ChartInteraction;
 
 // A grid of rows x 4 columns drawn as four line series over the rows.
 // Cells are addressed by selecting a row and a column (both from 1), as the
@@ -48,6 +51,23 @@ public:
     }
     void redraw();
 
+    // Rows first..last (from 1) drawn across the plot: the whole grid until a
+    // zoom. A change of the row count shows the whole grid again.
+    struct RowRange {
+        int first = 1;
+        int last = 0;
+        friend bool operator==(const RowRange &, const RowRange &) = default;
+    };
+    static constexpr int MinVisibleRows = 2;
+    RowRange visibleRows() const;
+    // Cut to the grid and widened to MinVisibleRows; redraws on a change.
+    void setVisibleRows(int first, int last);
+    void showAllRows() { setVisibleRows(1, rowCount()); }
+
+    QChartView *chartView() const { return m_view; }
+    // Zoom, pan and value readout by mouse and keyboard.
+    ChartInteraction *interaction() const { return m_interaction.get(); }
+
     QString columnLabel(int column) const;
     QString rowLabel(int row) const;
     std::optional<double> cellValue(int row, int column) const; // nullopt: empty point
@@ -76,6 +96,7 @@ private:
     std::array<std::vector<double>, ColumnCount> m_cells; // NaN: empty point
     int m_selectedRow = 0; // from 1, as selected
     int m_selectedColumn = 0;
+    std::optional<RowRange> m_zoom; // nullopt: the whole grid
 
     QChartView *m_view = nullptr;
     QChart *m_chart = nullptr;
@@ -88,4 +109,6 @@ private:
     int m_builtWidth = -1; // plot size of the last rebuild, in pixels
     int m_builtHeight = -1;
     bool m_rebuildQueued = false;
+    // Last: it goes first, while the view it watches is still whole.
+    std::unique_ptr<ChartInteraction> m_interaction;
 };

@@ -1,4 +1,5 @@
 #include "ChartGestures.h"
+#include "ChartInteraction.h"
 #include "DataChart.h"
 #include "Form1.h"
 
@@ -25,6 +26,7 @@ private slots:
 
     void ratioInEffect();
     void seriesDrawnOnTheirDevicePixels();
+    void readoutLineOnItsRow();
 
 private:
     DataChart *chart() const { return form->findChild<DataChart *>(u"chart"_s); }
@@ -50,7 +52,7 @@ void tst_HiDpi::cleanup()
 QPointF tst_HiDpi::inWindow(QPointF chartPoint) const
 {
     return ChartGestures::viewportPoint(*chart(), chartPoint)
-        + chart()->findChild<QChartView *>()->viewport()->mapTo(form.get(), QPoint(0, 0));
+        + chart()->chartView()->viewport()->mapTo(form.get(), QPoint(0, 0));
 }
 
 void tst_HiDpi::ratioInEffect()
@@ -87,6 +89,33 @@ void tst_HiDpi::seriesDrawnOnTheirDevicePixels()
         }
         QVERIFY2(red, qPrintable(u"row %1 at device pixel %2,%3"_s.arg(row).arg(device.x()).arg(device.y())));
     }
+}
+
+void tst_HiDpi::readoutLineOnItsRow()
+{
+    auto *interaction = chart()->interaction();
+    const QRectF plot = chart()->chartItem()->plotArea();
+    ChartGestures::mouse(*chart(), QEvent::MouseMove, ChartGestures::plotPoint(*chart(), 1.0 / 3),
+                         Qt::NoButton, Qt::NoButton);
+    const int row = interaction->readoutRow();
+    QCOMPARE(row, 171); // 1 + 511 / 3, rounded
+
+    // A column of the readout's line colour where the row lies, up the plot.
+    const QImage image = form->grab().toImage();
+    const qreal ratio = form->devicePixelRatio();
+    const QColor lineColour = form->palette().color(QPalette::WindowText);
+    const qreal x = inWindow(QPointF(interaction->xOfRow(row), 0)).x();
+    const qreal top = inWindow(QPointF(0, plot.top() + 5)).y();
+    int hits = 0;
+    for (int dy = 0; dy < 20; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (image.pixelColor(qRound(x * ratio) + dx, qRound((top + dy) * ratio)) == lineColour) {
+                ++hits;
+                break;
+            }
+        }
+    }
+    QCOMPARE_GE(hits, 5);
 }
 
 QTEST_MAIN(tst_HiDpi)

@@ -1,0 +1,68 @@
+#include "ReadoutOverlay.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+constexpr qreal Padding = 4;
+constexpr qreal CursorGap = 12; // keeps the box clear of the mouse pointer
+} // namespace
+
+ReadoutOverlay::ReadoutOverlay(QGraphicsItem *parent)
+    : QGraphicsItem(parent)
+{
+    // Above series, axes and legend.
+    setZValue(1000);
+    setAcceptedMouseButtons(Qt::NoButton);
+    hide();
+}
+
+void ReadoutOverlay::setStyle(const QFont &font, const QPalette &palette)
+{
+    m_font = font;
+    m_palette = palette;
+    update();
+}
+
+void ReadoutOverlay::showAt(const QRectF &plotArea, qreal lineX, QPointF anchor, const QString &text)
+{
+    const QRectF textRect = QFontMetricsF(m_font).boundingRect(
+        QRectF(0, 0, 10000, 10000), Qt::AlignLeft | Qt::AlignTop, text);
+    const QSizeF size = textRect.size() + QSizeF(2 * Padding, 2 * Padding);
+    // Right of the cursor, or left of it where the plot ends.
+    qreal left = anchor.x() + CursorGap;
+    if (left + size.width() > plotArea.right())
+        left = anchor.x() - CursorGap - size.width();
+    left = std::max(left, plotArea.left());
+    const qreal top = std::clamp(anchor.y() + CursorGap, plotArea.top(),
+                                 std::max(plotArea.top(), plotArea.bottom() - size.height()));
+
+    prepareGeometryChange();
+    m_plot = plotArea;
+    m_lineX = lineX;
+    m_box = QRectF(QPointF(left, top), size);
+    m_text = text;
+    show();
+    update();
+}
+
+QRectF ReadoutOverlay::boundingRect() const
+{
+    return m_box.united(QRectF(m_lineX - 1, m_plot.top(), 2, m_plot.height())).adjusted(-1, -1, 1, 1);
+}
+
+void ReadoutOverlay::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(QPen(m_palette.color(QPalette::WindowText), 0, Qt::DashLine));
+    painter->drawLine(QPointF(m_lineX, m_plot.top()), QPointF(m_lineX, m_plot.bottom()));
+
+    painter->setPen(QPen(m_palette.color(QPalette::ToolTipText), 0));
+    painter->setBrush(m_palette.color(QPalette::ToolTipBase));
+    painter->drawRect(m_box);
+    painter->setFont(m_font);
+    painter->drawText(m_box.adjusted(Padding, Padding, -Padding, -Padding), Qt::AlignLeft | Qt::AlignTop,
+                      m_text);
+}
