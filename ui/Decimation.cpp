@@ -15,31 +15,87 @@ void appendAll(QList<QPointF> &out, std::span<const double> values, int firstRow
     }
 }
 
-// One pixel column: rows begin..end-1 (0-based indexes into values).
-void appendExtremes(QList<QPointF> &out, std::span<const double> values, std::size_t begin,
-                    std::size_t end)
+// Indexes (0-based into values) of a pixel column's first, smallest, largest
+// and last point; first == end when the column has no point.
+struct Extremes {
+    std::size_t first;
+    std::size_t lowest;
+    std::size_t highest;
+    std::size_t last;
+};
+
+// Rows begin..end-1, by comparing each value with the running choice.
+Extremes extremesExact(std::span<const double> values, std::size_t begin, std::size_t end)
 {
-    std::size_t first = end;
-    std::size_t last = end;
-    std::size_t lowest = end;
-    std::size_t highest = end;
+    Extremes e{end, end, end, end};
     for (std::size_t i = begin; i < end; ++i) {
         const double value = values[i];
         if (!std::isfinite(value))
             continue;
-        if (first == end) {
-            first = lowest = highest = i;
-        } else if (value < values[lowest]) {
-            lowest = i;
-        } else if (value > values[highest]) {
-            highest = i;
+        if (e.first == end) {
+            e.first = e.lowest = e.highest = i;
+        } else if (value < values[e.lowest]) {
+            e.lowest = i;
+        } else if (value > values[e.highest]) {
+            e.highest = i;
         }
-        last = i;
+        e.last = i;
     }
-    if (first == end)
+    return e;
+}
+
+// The same choice in passes without a branch per value: the extremes first,
+// four running ones each so that the comparisons need not wait for one
+// another, then the first row holding each. A column that starts or ends
+// with an empty point, or holds an infinity, is compared value by value.
+Extremes extremes(std::span<const double> values, std::size_t begin, std::size_t end)
+{
+    if (begin == end)
+        return {end, end, end, end};
+    constexpr std::size_t lanes = 4;
+    double lows[lanes];
+    double highs[lanes];
+    std::fill_n(lows, lanes, values[begin]);
+    std::fill_n(highs, lanes, values[begin]);
+    std::size_t i = begin;
+    // A NaN (an empty point) never replaces a number: comparisons with it are false.
+    for (; i + lanes <= end; i += lanes) {
+        for (std::size_t k = 0; k < lanes; ++k) {
+            const double value = values[i + k];
+            lows[k] = value < lows[k] ? value : lows[k];
+            highs[k] = value > highs[k] ? value : highs[k];
+        }
+    }
+    for (; i < end; ++i) {
+        const double value = values[i];
+        lows[0] = value < lows[0] ? value : lows[0];
+        highs[0] = value > highs[0] ? value : highs[0];
+    }
+    double low = lows[0];
+    double high = highs[0];
+    for (std::size_t k = 1; k < lanes; ++k) {
+        low = lows[k] < low ? lows[k] : low;
+        high = highs[k] > high ? highs[k] : high;
+    }
+    if (!std::isfinite(low) || !std::isfinite(high) || !std::isfinite(values[end - 1]))
+        return extremesExact(values, begin, end);
+    Extremes e{begin, begin, begin, end - 1};
+    while (!(values[e.lowest] == low))
+        ++e.lowest;
+    while (!(values[e.highest] == high))
+        ++e.highest;
+    return e;
+}
+
+// One pixel column: rows begin..end-1 (0-based indexes into values).
+void appendExtremes(QList<QPointF> &out, std::span<const double> values, std::size_t begin,
+                    std::size_t end)
+{
+    const Extremes e = extremes(values, begin, end);
+    if (e.first == end)
         return;
-    const std::size_t picked[] = {first, std::min(lowest, highest), std::max(lowest, highest),
-                                  last};
+    const std::size_t picked[] = {e.first, std::min(e.lowest, e.highest),
+                                  std::max(e.lowest, e.highest), e.last};
     std::size_t previous = end;
     for (const std::size_t i : picked) {
         if (i == previous)
