@@ -7,6 +7,7 @@
 
 #include "ErrorMessage.h"
 #include "Form1.h"
+#include "HeapPolicy.h"
 
 #include <QApplication>
 #include <QChart>
@@ -356,6 +357,7 @@ int main(int argc, char *argv[])
         bench::WriteRecording(argv[2], std::stoul(argv[3]));
         return 0;
     }
+    KeepLargeBlocksInHeap(); // as the program does
     // Painting without a screen; the caller may still choose another platform.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     standardHandler = qInstallMessageHandler(DropPlatformNoise);

@@ -1,5 +1,6 @@
 #include "DesktopIdentity.h"
 #include "Form1.h"
+#include "HeapPolicy.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -9,6 +10,7 @@ using namespace Qt::Literals::StringLiterals;
 
 int main(int argc, char *argv[])
 {
+    KeepLargeBlocksInHeap();
     QApplication app(argc, argv);
     // The program speaks German whatever the locale; Qt's own texts (those of
     // the open dialog, the message box buttons) should as well.
