@@ -2,16 +2,19 @@
 
 #include "DataChart.h"
 #include "ErrorMessage.h"
+#include "FileDrop.h"
 #include "StatusPanelBar.h"
 #include "Twips.h"
 
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QShortcut>
 
 #include <logger/EvaluationResult.h>
 #include <logger/LoggerError.h>
@@ -86,6 +89,13 @@ Form1::Form1(QWidget *parent)
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(chkg, &QCheckBox::clicked, this, &Form1::chkg_Click);
     connect(chkh, &QCheckBox::clicked, this, &Form1::chkh_Click);
+
+    // Ctrl+O: the load command, as a click on the button.
+    auto *open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
+    connect(open, &QShortcut::activated, Command1, &QPushButton::click);
+    Command1->setAccessibleDescription(
+        u"Öffnet eine Logger-Datei (Strg+O); eine Datei lässt sich auch auf das Fenster ziehen"_s);
+    setAcceptDrops(true);
 }
 
 bool Form1::event(QEvent *event)
@@ -149,11 +159,38 @@ void Form1::Command1_Click()
     const QString path = dlgCommonDialog.fileName();
     if (path.isEmpty())
         return;
+    LoadChosenFile(path);
+}
 
+void Form1::LoadChosenFile(const QString &path)
+{
     if (!LoadAndEvaluateOrWarn(path))
         return;
+    // A new file is shown whole; a toggle keeps the zoomed rows.
+    chart->showAllRows();
     setWindowTitle(literalWindowTitle(u" ["_s + path + u']'));
     loadedPath = path;
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (DroppedLocalFile(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void Form1::dropEvent(QDropEvent *event)
+{
+    const std::optional<QString> path = DroppedLocalFile(event->mimeData());
+    if (!path) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // After the drop has ended, so that the dragging program is not kept
+    // waiting by the evaluation or by a message box.
+    QMetaObject::invokeMethod(this, [this, file = *path] { LoadChosenFile(file); }, Qt::QueuedConnection);
 }
 
 void Form1::chkg_Click()

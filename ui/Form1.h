@@ -36,6 +36,8 @@ public:
 protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void Command1_Click();
@@ -47,6 +49,8 @@ private:
     void LoadAndEvaluate(const QString &path);
     void ShowResult(const logger::EvaluationResult &result);
 
+    // The load command's steps after the dialog; a dropped file takes them too.
+    void LoadChosenFile(const QString &path);
     // LoadAndEvaluate, telling the user of a failure; true when it completed.
     bool LoadAndEvaluateOrWarn(const QString &path);
     void Toggle();

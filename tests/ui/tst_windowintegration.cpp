@@ -1,29 +1,69 @@
-#include "DesktopIdentity.h"
-#include "Form1.h"
+#include "LoggerFixture.h"
 
-#include <QGuiApplication>
+#include "ChartGestures.h"
+#include "DataChart.h"
+#include "DesktopIdentity.h"
+#include "ErrorMessage.h"
+#include "Form1.h"
+#include "OpenFileDialog.h"
+
+#include <QApplication>
+#include <QChartView>
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <QWindow>
 
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
+using RowRange = DataChart::RowRange;
 
-// The window's ties to the desktop.
+// Drops, keyboard and desktop ties of the window, and how a zoom lives
+// through loads and toggles.
 class tst_WindowIntegration : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
+    void dropOfOneFileLoads();
+    void dropIgnored_data();
+    void dropIgnored();
+    void failedDropWarns();
+    void ctrlOOpensTheLoadDialog();
+    void tabOrder();
+    void loadShowsWholeRecordingToggleKeepsZoom();
     void desktopIdentity();
 
 private:
+    DataChart *chart() const { return form->findChild<DataChart *>(u"chart"_s); }
+    QString caption() const { return form->windowHandle()->title(); }
+    QString fixture(const QString &name, int records) const;
+    // Sends enter and drop; whether the window accepted each.
+    std::pair<bool, bool> drop(const QList<QUrl> &urls, const QString &text = {});
+    void clickLoad(const QString &path);
+
+    std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<Form1> form;
+    QStringList messages;
 };
+
+void tst_WindowIntegration::initTestCase()
+{
+    ErrorMessage::setCapture(&messages);
+}
 
 void tst_WindowIntegration::init()
 {
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
     form = std::make_unique<Form1>();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -32,6 +72,156 @@ void tst_WindowIntegration::init()
 void tst_WindowIntegration::cleanup()
 {
     form.reset();
+    dir.reset();
+    OpenFileDialog::setNextAnswer(std::nullopt);
+    QCOMPARE(std::exchange(messages, {}), QStringList());
+}
+
+QString tst_WindowIntegration::fixture(const QString &name, int records) const
+{
+    const QString path = dir->filePath(name);
+    if (!LoggerFixture::writeFile(path, LoggerFixture::loggerBytes(records)))
+        qFatal("cannot write a fixture file");
+    return path;
+}
+
+std::pair<bool, bool> tst_WindowIntegration::drop(const QList<QUrl> &urls, const QString &text)
+{
+    QMimeData data;
+    if (!urls.isEmpty())
+        data.setUrls(urls);
+    if (!text.isEmpty())
+        data.setText(text);
+    const QPoint position = form->rect().center();
+    QDragEnterEvent enter(position, Qt::CopyAction | Qt::LinkAction, &data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &enter);
+    QDropEvent dropped(QPointF(position), Qt::CopyAction | Qt::LinkAction, &data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &dropped);
+    return {enter.isAccepted(), dropped.isAccepted()};
+}
+
+void tst_WindowIntegration::clickLoad(const QString &path)
+{
+    OpenFileDialog::setNextAnswer(path);
+    QTest::mouseClick(form->findChild<QPushButton *>(u"Command1"_s), Qt::LeftButton);
+}
+
+void tst_WindowIntegration::dropOfOneFileLoads()
+{
+    const QString path = fixture(u"ride [2].bin"_s, 700);
+    QCOMPARE(drop({QUrl::fromLocalFile(path)}), std::pair(true, true));
+    QTRY_COMPARE(caption(), u" [%1]"_s.arg(path));
+    QCOMPARE(form->lastLoadedPath(), path);
+    const logger::EvaluationResult expected = LoggerFixture::evaluate(path);
+    QCOMPARE(chart()->rowCount(), 700);
+    QCOMPARE(chart()->rowLabel(700), QString::fromStdString(expected.rows[699].label));
+    QCOMPARE(chart()->cellValue(700, 4), std::optional(expected.rows[699].cells[3]));
+    // No dialog took part.
+    QCOMPARE(OpenFileDialog::lastShownSettings(), std::nullopt);
+}
+
+void tst_WindowIntegration::dropIgnored_data()
+{
+    QTest::addColumn<QList<QUrl>>("urls");
+    QTest::addColumn<QString>("text");
+    const QString a = u"a.bin"_s;
+    QTest::newRow("two files") << QList<QUrl>{QUrl::fromLocalFile(a), QUrl::fromLocalFile(u"b.bin"_s)}
+                               << QString();
+    QTest::newRow("remote address") << QList<QUrl>{QUrl(u"https://example.org/a.bin"_s)} << QString();
+    QTest::newRow("folder") << QList<QUrl>{QUrl::fromLocalFile(u"."_s)} << QString();
+    QTest::newRow("text only") << QList<QUrl>{} << u"a.bin"_s;
+}
+
+void tst_WindowIntegration::dropIgnored()
+{
+    QFETCH(QList<QUrl>, urls);
+    QFETCH(QString, text);
+    // Relative names stand for files in the fixture folder.
+    for (QUrl &url : urls) {
+        if (url.isLocalFile()) {
+            const QString name = url.toLocalFile();
+            url = QUrl::fromLocalFile(name == u"."_s ? dir->path() : fixture(name, 600));
+        }
+    }
+    QCOMPARE(drop(urls, text), std::pair(false, false));
+    QCoreApplication::processEvents();
+    QCOMPARE(caption(), u"Form1"_s);
+    QCOMPARE(form->lastLoadedPath(), QString());
+    QCOMPARE(chart()->rowCount(), 512);
+}
+
+void tst_WindowIntegration::failedDropWarns()
+{
+    const QString good = fixture(u"good.bin"_s, 600);
+    clickLoad(good);
+    const QString path = dir->filePath(u"short.bin"_s);
+    QVERIFY(LoggerFixture::writeFile(path, QByteArray("\0\1", 2)));
+    QCOMPARE(drop({QUrl::fromLocalFile(path)}), std::pair(true, true));
+    QTRY_COMPARE(messages.size(), 1);
+    QCOMPARE(messages.takeFirst(),
+             ErrorMessage::text(path, ErrorMessage::reasonText(logger::LoggerErrorReason::TooShort)));
+    QCOMPARE(caption(), u" [%1]"_s.arg(good));
+    QCOMPARE(form->lastLoadedPath(), good);
+}
+
+void tst_WindowIntegration::ctrlOOpensTheLoadDialog()
+{
+    const QString path = fixture(u"keys.bin"_s, 600);
+    OpenFileDialog::setNextAnswer(path);
+    // From the chart, which has the focus first.
+    chart()->setFocus();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key_O,
+                    Qt::ControlModifier);
+    const std::optional<OpenFileDialog::Settings> shown = OpenFileDialog::lastShownSettings();
+    QVERIFY(shown);
+    QCOMPARE(shown->title, u"Öffnen"_s);
+    QCOMPARE(caption(), u" [%1]"_s.arg(path));
+}
+
+void tst_WindowIntegration::tabOrder()
+{
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    // The chart has the focus from the start, so its keys work at once.
+    const QList<QWidget *> expected{chart()->chartView(), form->findChild<QWidget *>(u"Command1"_s),
+                                    form->findChild<QWidget *>(u"chkh"_s),
+                                    form->findChild<QWidget *>(u"chkg"_s), chart()->chartView()};
+    QList<QWidget *> order{QApplication::focusWidget()};
+    for (int i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order.append(QApplication::focusWidget());
+    }
+    QCOMPARE(order, expected);
+}
+
+void tst_WindowIntegration::loadShowsWholeRecordingToggleKeepsZoom()
+{
+    const QString first = fixture(u"first.bin"_s, 5000);
+    clickLoad(first);
+    chart()->setVisibleRows(100, 200);
+
+    QTest::mouseClick(form->findChild<QCheckBox *>(u"chkg"_s), Qt::LeftButton, {},
+                      QPoint(4, form->findChild<QCheckBox *>(u"chkg"_s)->height() / 2));
+    QVERIFY(!form->findChild<QCheckBox *>(u"chkg"_s)->isChecked());
+    QCOMPARE(chart()->cellValue(150, 3), std::optional(0.0));
+    QCOMPARE(chart()->visibleRows(), (RowRange{100, 200}));
+
+    // The same file again, by the button and by a drop, and then another one.
+    clickLoad(first);
+    QCOMPARE(chart()->visibleRows(), (RowRange{1, 5000}));
+    chart()->setVisibleRows(100, 200);
+    QCOMPARE(drop({QUrl::fromLocalFile(first)}), std::pair(true, true));
+    QTRY_COMPARE(chart()->visibleRows(), (RowRange{1, 5000}));
+    chart()->setVisibleRows(100, 200);
+    clickLoad(fixture(u"second.bin"_s, 3000));
+    QCOMPARE(chart()->visibleRows(), (RowRange{1, 3000}));
+
+    // A failed load keeps the zoom with the display.
+    chart()->setVisibleRows(100, 200);
+    clickLoad(dir->filePath(u"missing.bin"_s));
+    QCOMPARE(messages.size(), 1);
+    messages.clear();
+    QCOMPARE(chart()->visibleRows(), (RowRange{100, 200}));
 }
 
 void tst_WindowIntegration::desktopIdentity()
