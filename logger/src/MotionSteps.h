@@ -58,7 +58,11 @@ MotionEvaluation EvaluateSteps(const LoggerFile &file, OnRecord &&onRecord)
     double restSum = 0;
     double v = 0;
     double h = 0;
+    // The maxima live in registers and are chosen without branches: a wandering
+    // height sets a new largest value at no predictable record.
+    double maxZAccel = 0;
     double maxSpeed = 0;
+    double maxHeight = 0;
     const std::size_t n = file.recordCount();
     for (std::size_t r = 1; r <= n; ++r) {
         const LoggerRecord record = file.record(r);
@@ -68,8 +72,7 @@ MotionEvaluation EvaluateSteps(const LoggerFile &file, OnRecord &&onRecord)
             heldZ = a;
             sample.zValid = true;
             sample.zAccel = a;
-            if (std::fabs(a) > std::fabs(result.maxZAccel))
-                result.maxZAccel = a;
+            maxZAccel = std::fabs(a) > std::fabs(maxZAccel) ? a : maxZAccel;
         }
         if (IsValidCount(record.xCount)) {
             sample.xValid = true;
@@ -87,18 +90,19 @@ MotionEvaluation EvaluateSteps(const LoggerFile &file, OnRecord &&onRecord)
             const double outsideDeadBand = std::fabs(d) > DeadBand ? 1.0 : 0.0;
             v = v + d * dt * outsideDeadBand;
             h = h + v * dt;
-            if (std::fabs(v) > std::fabs(maxSpeed)) {
-                maxSpeed = v;
-                result.maxSpeed = v;
-            }
-            if (std::fabs(h) > std::fabs(result.maxHeight))
-                result.maxHeight = h;
+            maxSpeed = std::fabs(v) > std::fabs(maxSpeed) ? v : maxSpeed;
+            maxHeight = std::fabs(h) > std::fabs(maxHeight) ? h : maxHeight;
             sample.integrated = true;
             sample.speed = v;
             sample.height = h;
         }
         onRecord(r, sample);
     }
+    result.maxZAccel = maxZAccel;
+    // Only a speed other than 0 ever becomes the largest (v is never -0).
+    if (maxSpeed != 0)
+        result.maxSpeed = maxSpeed;
+    result.maxHeight = maxHeight;
     result.finalSpeed = v;
     result.finalHeight = h;
     return result;
