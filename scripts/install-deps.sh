@@ -13,8 +13,8 @@ declare -A groups=(
     # Unit tests and benchmarks, then the end-to-end test under a real X server:
     # server, window manager, input and window tools, screenshots, a font;
     # clang and its runtimes for the fuzz targets, setpriv for a test run
-    # without root rights.
-    [test]="libgtest-dev libbenchmark-dev python3 xvfb xauth openbox xdotool x11-utils imagemagick fonts-dejavu-core clang libclang-rt-14-dev util-linux"
+    # without root rights, desktop-file-validate for the installed entry.
+    [test]="libgtest-dev libbenchmark-dev python3 xvfb xauth openbox xdotool x11-utils imagemagick fonts-dejavu-core clang libclang-rt-14-dev util-linux desktop-file-utils"
 )
 
 if (($# == 0)); then

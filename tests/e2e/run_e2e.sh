@@ -265,7 +265,44 @@ echo "    $changed chart pixels changed"
 step "Resizing the window"
 xdotool windowsize "$window" 900 560
 check_chart_size "after resizing to 900x560"
-shot 06-resized
+settled_shot 06-resized
+
+step "Zooming into the chart's middle with a rubber band"
+mid_y=$((client_y + chart_top + chart_box[3] / 2))
+aside() { xdotool mousemove --sync $((client_x + 2)) $((client_y + 4)); } # over no chart
+xdotool mousemove --sync $((client_x + chart_box[2] * 3 / 10)) "$mid_y" mousedown 1 \
+    mousemove --sync $((client_x + chart_box[2] * 45 / 100)) "$mid_y" \
+    mousemove --sync $((client_x + chart_box[2] * 6 / 10)) "$mid_y" mouseup 1
+aside
+settled_shot 07-zoomed
+changed=$("${pixels[@]}" differ "$out/06-resized.ppm" "$out/07-zoomed.ppm" "${chart_box[@]}")
+echo "    $changed chart pixels changed"
+((changed > chart_box[2] * chart_box[3] / 50)) || fail "the rubber band did not zoom ($changed pixels changed)"
+caption_is " [$path]" || fail "zooming changed the caption to \"$(caption)\""
+
+step "Escape shows the whole recording again"
+xdotool key Escape
+settled_shot 08-whole
+changed=$("${pixels[@]}" differ "$out/06-resized.ppm" "$out/08-whole.ppm" "${chart_box[@]}")
+echo "    $changed chart pixels differ from before the zoom"
+((changed <= chart_box[2] * chart_box[3] / 1000)) || fail "Escape left $changed pixels changed"
+
+step "Hovering shows the value readout"
+hover_x=$((client_x + chart_box[2] / 2))
+xdotool mousemove --sync "$hover_x" "$mid_y"
+settled_shot 09-readout
+measure_window
+convert "$out/09-readout.ppm" -crop "${outer_w}x${outer_h}+$((client_x - frame_l))+$((client_y - frame_t))" \
+    +repage "$out/readout-window.png"
+# The box stands right of and below the pointer.
+readout_box=($((hover_x + 14)) $((mid_y + 14)) 40 30)
+changed=$("${pixels[@]}" differ "$out/08-whole.ppm" "$out/09-readout.ppm" "${readout_box[@]}")
+echo "    $changed pixels changed where the readout stands"
+((changed > readout_box[2] * readout_box[3] / 2)) || fail "no readout beside the pointer ($changed pixels)"
+aside
+settled_shot 10-left
+changed=$("${pixels[@]}" differ "$out/08-whole.ppm" "$out/10-left.ppm" "${chart_box[@]}")
+((changed <= chart_box[2] * chart_box[3] / 1000)) || fail "the readout stayed after the pointer left ($changed pixels)"
 
 kill -0 "$program_pid" 2>/dev/null || fail "the program has ended"
 step "End-to-end test passed in ${SECONDS} s"
