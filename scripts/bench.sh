@@ -10,11 +10,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build-bench"
 jobs=$(nproc)
 
-bash "$root/scripts/install-deps.sh" build test
-if [[ ! -x /usr/bin/time ]]; then
-    echo "bench: /usr/bin/time is missing: apt-get install time" >&2
-    exit 1
-fi
+bash "$root/scripts/install-deps.sh" build test bench
 
 echo "==> Configuring $build (Release)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \

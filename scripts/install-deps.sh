@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that a group of tasks needs, and only those
-# that are missing. Usage: install-deps.sh GROUP...  (groups: build, test)
+# that are missing. Usage: install-deps.sh GROUP...  (groups: build, test, bench)
 # Safe to run again: with nothing missing it changes nothing.
 set -euo pipefail
 
@@ -15,6 +15,8 @@ declare -A groups=(
     # clang and its runtimes for the fuzz targets, setpriv for a test run
     # without root rights, desktop-file-validate for the installed entry.
     [test]="libgtest-dev libbenchmark-dev python3 xvfb xauth openbox xdotool x11-utils imagemagick fonts-dejavu-core clang libclang-rt-14-dev util-linux desktop-file-utils"
+    # The benchmark's peak-memory figure: /usr/bin/time -v.
+    [bench]="time"
 )
 
 if (($# == 0)); then

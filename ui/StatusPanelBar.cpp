@@ -3,8 +3,9 @@
 #include "Twips.h"
 
 #include <QFont>
-#include <QHBoxLayout>
 #include <QLabel>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -18,22 +19,30 @@ StatusPanelBar::StatusPanelBar(QWidget *parent)
     setFixedHeight(Twips::toPixelsY(DesignHeightTwips, *this));
     setAccessibleName(u"Statusleiste"_s);
 
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
     for (int n = 1; n <= PanelCount; ++n) {
         auto *label = new QLabel(this);
         label->setObjectName(u"panel%1"_s.arg(n));
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setTextFormat(Qt::PlainText);
+        label->setIndent(2); // a framed label would indent by half an "x"
         label->setMinimumWidth(Twips::toPixelsX(PanelMinWidthTwips, *this));
-        // Fixed: the layout gives the text's width, never less than the minimum.
-        label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         label->setAccessibleDescription(u"Statusfeld %1"_s.arg(n));
-        layout->addWidget(label);
         panels[static_cast<std::size_t>(n - 1)] = label;
     }
-    layout->addStretch(1);
+    placePanels();
+}
+
+void StatusPanelBar::placePanels()
+{
+    // Each panel as wide as its text, left to right. In a bar narrower than
+    // all of them the last ones run past its edge, rather than every text
+    // being squeezed.
+    int left = 0;
+    for (QLabel *label : panels) {
+        const int width = std::max(label->minimumWidth(), label->sizeHint().width());
+        label->setGeometry(left, 0, width, height());
+        left += width + PanelSpacing;
+    }
 }
 
 QLabel *StatusPanelBar::panel(int n) const
@@ -45,8 +54,10 @@ QLabel *StatusPanelBar::panel(int n) const
 
 void StatusPanelBar::setPanelText(int n, const QString &text)
 {
-    if (QLabel *label = panel(n))
+    if (QLabel *label = panel(n)) {
         label->setText(text);
+        placePanels();
+    }
 }
 
 QString StatusPanelBar::panelText(int n) const

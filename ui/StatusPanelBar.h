@@ -27,5 +27,9 @@ public:
     QLabel *panel(int n) const; // nullptr outside 1..PanelCount
 
 private:
+    static constexpr int PanelSpacing = 2; // pixels between two panels
+
+    void placePanels();
+
     std::array<QLabel *, PanelCount> panels{};
 };

@@ -292,8 +292,10 @@ hover_x=$((client_x + chart_box[2] / 2))
 xdotool mousemove --sync "$hover_x" "$mid_y"
 settled_shot 09-readout
 measure_window
-convert "$out/09-readout.ppm" -crop "${outer_w}x${outer_h}+$((client_x - frame_l))+$((client_y - frame_t))" \
-    +repage "$out/readout-window.png"
+for shot in 07-zoomed:zoomed-window 09-readout:readout-window; do
+    convert "$out/${shot%%:*}.ppm" -crop "${outer_w}x${outer_h}+$((client_x - frame_l))+$((client_y - frame_t))" \
+        +repage "$out/${shot##*:}.png"
+done
 # The box stands right of and below the pointer.
 readout_box=($((hover_x + 14)) $((mid_y + 14)) 40 30)
 changed=$("${pixels[@]}" differ "$out/08-whole.ppm" "$out/09-readout.ppm" "${readout_box[@]}")

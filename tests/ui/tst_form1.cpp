@@ -65,6 +65,7 @@ private slots:
     void resizeRule_data();
     void resizeRule();
     void statusTextsFitAtDesignSize();
+    void narrowWindowKeepsFirstPanelsWhole();
 
     void load();
     void dialogEndsWithoutFile_data();
@@ -324,6 +325,21 @@ void tst_Form1::statusTextsFitAtDesignSize()
     }
     QCOMPARE(bar()->panel(1)->font().pointSize(), 12);
     QCOMPARE(bar()->panel(1)->font().weight(), QFont::Normal);
+}
+
+// In a narrow window the panels keep their widths and the last ones run past
+// the edge, so the first texts stay whole instead of all being squeezed.
+void tst_Form1::narrowWindowKeepsFirstPanelsWhole()
+{
+    bar()->setPanelText(1, u"Interval=10.24ms "_s);
+    bar()->setPanelText(5, u"max_zg=-66.56g max_vz=-12.34m/s max_h=-123.45m "_s);
+    const QSize before = bar()->panel(1)->size();
+    form->resize(400, form->height());
+    QTRY_COMPARE(bar()->width(), 400);
+    QCOMPARE(bar()->panel(1)->size(), before);
+    QVERIFY(bar()->panel(1)->contentsRect().width()
+            >= bar()->panel(1)->fontMetrics().horizontalAdvance(bar()->panelText(1)));
+    QVERIFY(bar()->panel(5)->geometry().right() >= bar()->width());
 }
 
 void tst_Form1::load()
