@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <utility>
 #include <type_traits>
 
@@ -69,6 +70,10 @@ ValueScale niceValueScale(double low, double high)
     low -= margin;
     high += margin;
     const double raw = (high - low) / 8;
+    // Spans beyond what a double scale can step through (a subnormal width,
+    // an overflow to infinity) get a fixed scale instead of undefined casts.
+    if (!std::isnormal(raw))
+        return {-1, 1, 3, 1};
     const int exponent = static_cast<int>(std::floor(std::log10(raw)));
     const double power = std::pow(10.0, exponent);
     double factor = 10;
@@ -180,17 +185,25 @@ void DataChart::fillDesignGrid()
 void DataChart::setRowCount(int rows)
 {
     const auto count = static_cast<std::size_t>(std::max(rows, 0));
+    // All room first: when memory runs out the grid stays as it was, never
+    // with labels and columns of different lengths.
+    m_rowLabels.reserve(count);
+    for (auto &column : m_cells)
+        column.reserve(count);
     if (count != m_rowLabels.size())
         m_zoom.reset();
-    // Give back the memory of a much larger earlier file.
     const bool release = count < m_rowLabels.capacity() / 2;
     m_rowLabels.resize(count);
-    if (release)
-        m_rowLabels.shrink_to_fit();
-    for (auto &column : m_cells) {
+    for (auto &column : m_cells)
         column.resize(count, Empty);
-        if (release)
-            column.shrink_to_fit();
+    // Give back the memory of a much larger earlier file, where that works.
+    if (release) {
+        try {
+            m_rowLabels.shrink_to_fit();
+            for (auto &column : m_cells)
+                column.shrink_to_fit();
+        } catch (const std::bad_alloc &) {
+        }
     }
 }
 

@@ -73,6 +73,8 @@ private slots:
     void duplicateRowLabels();
     void valueAxisFitsData_data();
     void valueAxisFitsData();
+    void extremeSpansGetAFiniteScale_data();
+    void extremeSpansGetAFiniteScale();
     void resizeRebuildsForNewWidth();
 };
 
@@ -306,6 +308,29 @@ void TestDataChart::valueAxisFitsData()
     const QString second =
         QString::asprintf(axis->labelFormat().toLatin1().constData(), axis->min() + step);
     QVERIFY2(first != second, qPrintable(first));
+}
+
+// Cells the window never writes, but the grid takes: a finite, usable axis
+// rather than casting the logarithm of zero or infinity.
+void TestDataChart::extremeSpansGetAFiniteScale_data()
+{
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::newRow("subnormal span") << 0.0 << 5e-324;
+    QTest::newRow("span beyond the largest double") << -1e308 << 1e308;
+}
+
+void TestDataChart::extremeSpansGetAFiniteScale()
+{
+    QFETCH(double, low);
+    QFETCH(double, high);
+    DataChart chart;
+    fill(chart, {{low, Empty, Empty, Empty}, {high, Empty, Empty, Empty}});
+    chart.redraw();
+    auto *axis = qobject_cast<QValueAxis *>(chart.chartItem()->axes(Qt::Vertical).value(0));
+    QVERIFY(axis);
+    QVERIFY(std::isfinite(axis->min()) && std::isfinite(axis->max()));
+    QVERIFY(axis->min() < axis->max());
 }
 
 void TestDataChart::resizeRebuildsForNewWidth()
