@@ -280,6 +280,18 @@ void TestDataChart::duplicateRowLabels()
     QCOMPARE(axis->count(), labels.size());
 }
 
+namespace {
+
+// The value axis after drawing column 1 from low to high.
+QValueAxis *valueAxisOver(DataChart &chart, double low, double high)
+{
+    fill(chart, {{low, Empty, Empty, Empty}, {high, Empty, Empty, Empty}});
+    chart.redraw();
+    return qobject_cast<QValueAxis *>(chart.chartItem()->axes(Qt::Vertical).value(0));
+}
+
+} // namespace
+
 void TestDataChart::valueAxisFitsData_data()
 {
     QTest::addColumn<double>("low");
@@ -295,9 +307,7 @@ void TestDataChart::valueAxisFitsData()
     QFETCH(double, low);
     QFETCH(double, high);
     DataChart chart;
-    fill(chart, {{low, Empty, Empty, Empty}, {high, Empty, Empty, Empty}});
-    chart.redraw();
-    auto *axis = qobject_cast<QValueAxis *>(chart.chartItem()->axes(Qt::Vertical).value(0));
+    QValueAxis *axis = valueAxisOver(chart, low, high);
     QVERIFY(axis);
     QVERIFY(axis->min() < low && axis->max() > high);
     if (high > low)
@@ -325,9 +335,7 @@ void TestDataChart::extremeSpansGetAFiniteScale()
     QFETCH(double, low);
     QFETCH(double, high);
     DataChart chart;
-    fill(chart, {{low, Empty, Empty, Empty}, {high, Empty, Empty, Empty}});
-    chart.redraw();
-    auto *axis = qobject_cast<QValueAxis *>(chart.chartItem()->axes(Qt::Vertical).value(0));
+    QValueAxis *axis = valueAxisOver(chart, low, high);
     QVERIFY(axis);
     QVERIFY(std::isfinite(axis->min()) && std::isfinite(axis->max()));
     QVERIFY(axis->min() < axis->max());
