@@ -105,7 +105,6 @@ std::pair<double, double> timeRange(int firstRow, int lastRow)
 DataChart::DataChart(QWidget *parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("chart"));
     setAccessibleName(QStringLiteral("Diagramm"));
     setAccessibleDescription(QStringLiteral("Verlauf der Messreihen Z, x, V und h über der Zeit"));
 

@@ -59,7 +59,6 @@ Form1::Form1(QWidget *parent)
 
     chart = new DataChart(this);
     chart->setObjectName(u"chart"_s);
-    chart->setAccessibleName(u"Diagramm"_s);
     chart->setGeometry(twipsRect(*this, 0, 960, 12975, 9015));
 
     Command1 = new QPushButton(u"Datei Laden"_s, this);
