@@ -1,4 +1,5 @@
 #include "LoggerFixture.h"
+#include "WindowFixture.h"
 
 #include "DataChart.h"
 #include "ErrorMessage.h"
@@ -49,7 +50,7 @@ struct WindowState {
 
 } // namespace
 
-class tst_Form1 : public QObject {
+class tst_Form1 : public QObject, private WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -100,35 +101,24 @@ private:
     void verifyShows(const logger::EvaluationResult &expected) const;
     QStringList takeMessages();
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<Form1> form;
-    QStringList messages;
 };
 
 void tst_Form1::initTestCase()
 {
-    ErrorMessage::setCapture(&messages);
+    captureMessages();
 }
 
 void tst_Form1::init()
 {
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
-    form = std::make_unique<Form1>();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(openWindow());
 }
 
 void tst_Form1::cleanup()
 {
     // The wait cursor of a load ends with it, also after a failure.
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
-    form.reset();
-    dir.reset();
-    OpenFileDialog::setNextAnswer(std::nullopt);
     // A message no test asked for is a fault of the test's subject.
-    const QStringList unexpected = takeMessages();
-    QCOMPARE(unexpected, QStringList());
+    QCOMPARE(closeWindow(), QStringList());
 }
 
 QString tst_Form1::fixture(const QString &name, const QByteArray &bytes) const

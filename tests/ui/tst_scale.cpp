@@ -2,6 +2,7 @@
 // drawn, and reducing the points of a small file must not change its drawing.
 
 #include "LoggerFixture.h"
+#include "WindowFixture.h"
 
 #include "DataChart.h"
 #include "Decimation.h"
@@ -60,7 +61,7 @@ QByteArray wavyBytes(int records)
 
 } // namespace
 
-class tst_Scale : public QObject {
+class tst_Scale : public QObject, private WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -79,30 +80,21 @@ private:
     QChartView *view() const { return chart()->findChild<QChartView *>(); }
     QImage rendered() const;
 
-    QStringList messages;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<Form1> form;
 };
 
 void tst_Scale::initTestCase()
 {
-    ErrorMessage::setCapture(&messages);
+    captureMessages();
 }
 
 void tst_Scale::init()
 {
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
-    form = std::make_unique<Form1>();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(openWindow());
 }
 
 void tst_Scale::cleanup()
 {
-    form.reset();
-    dir.reset();
-    QCOMPARE(messages, QStringList());
+    QCOMPARE(closeWindow(), QStringList());
 }
 
 void tst_Scale::load(const QString &name, const QByteArray &bytes)

@@ -1,4 +1,5 @@
 #include "LoggerFixture.h"
+#include "WindowFixture.h"
 
 #include "ChartGestures.h"
 #include "DataChart.h"
@@ -25,7 +26,7 @@ using RowRange = DataChart::RowRange;
 
 // Drops, keyboard and desktop ties of the window, and how a zoom lives
 // through loads and toggles.
-class tst_WindowIntegration : public QObject {
+class tst_WindowIntegration : public QObject, private WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -50,31 +51,21 @@ private:
     std::pair<bool, bool> drop(const QList<QUrl> &urls, const QString &text = {});
     void clickLoad(const QString &path);
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<Form1> form;
-    QStringList messages;
 };
 
 void tst_WindowIntegration::initTestCase()
 {
-    ErrorMessage::setCapture(&messages);
+    captureMessages();
 }
 
 void tst_WindowIntegration::init()
 {
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
-    form = std::make_unique<Form1>();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(openWindow());
 }
 
 void tst_WindowIntegration::cleanup()
 {
-    form.reset();
-    dir.reset();
-    OpenFileDialog::setNextAnswer(std::nullopt);
-    QCOMPARE(std::exchange(messages, {}), QStringList());
+    QCOMPARE(closeWindow(), QStringList());
 }
 
 QString tst_WindowIntegration::fixture(const QString &name, int records) const
