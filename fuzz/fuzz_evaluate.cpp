@@ -39,7 +39,7 @@ void CheckResult(const logger::EvaluationResult &result, std::size_t length)
               "status text has its prefix and a value");
     }
     for (const logger::ChartRow &row : result.rows) {
-        Check(row.label.size() > 1 && row.label.back() == 's', "label ends in s");
+        Check(row.label.size() > 1 && row.label.view().back() == 's', "label ends in s");
         for (double cell : row.cells)
             Check(std::isfinite(cell), "cell is finite");
     }
@@ -60,7 +60,7 @@ void CheckSeparators(const logger::EvaluationResult &point, const logger::Evalua
                   WithComma(point.statusTexts[i]) == comma.statusTexts[i],
               "status text differs only in its separator");
     for (std::size_t r = 0; r < point.rows.size(); ++r) {
-        Check(WithComma(point.rows[r].label) == comma.rows[r].label,
+        Check(WithComma(std::string(point.rows[r].label)) == comma.rows[r].label,
               "label differs only in its separator");
         Check(point.rows[r].cells == comma.rows[r].cells, "cells do not depend on the separator");
     }

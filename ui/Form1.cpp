@@ -248,7 +248,7 @@ void Form1::ShowResult(const logger::EvaluationResult &result)
         const logger::ChartRow &row = result.rows[static_cast<std::size_t>(r - 1)];
         chart->selectRow(r);
         chart->selectColumn(1);
-        chart->setRowLabel(QUtf8StringView(row.label));
+        chart->setRowLabel(QUtf8StringView(row.label.data(), row.label.size()));
         chart->setCellValue(row.cells[0]);
         for (int column = 2; column <= DataChart::ColumnCount; ++column) {
             chart->selectColumn(column);

@@ -5,9 +5,100 @@
 
 #include <logger/LoggerFile.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
+#if __has_include(<sched.h>)
+#include <sched.h>
+#endif
+
 namespace logger {
+
+TimeLabel::TimeLabel(std::string_view text)
+{
+    if (text.size() > Capacity)
+        throw std::length_error("time label longer than " + std::to_string(Capacity) + " bytes");
+    std::memcpy(m_text, text.data(), text.size());
+    m_size = static_cast<std::uint8_t>(text.size());
+}
+
+void TimeLabel::assignTime(double seconds, std::string_view decimalSeparator)
+{
+    std::string text;
+    detail::AppendFixed2(text, seconds, true, decimalSeparator, "s");
+    *this = TimeLabel(text);
+}
+
+namespace detail {
+
+// The labels of rows at times r × dt for r = 1, 2, ... Consecutive labels
+// mostly differ in their hundredths alone, so the text before those (whole
+// seconds and separator) is made again only when the whole seconds change:
+// a million labels are made per file.
+class TimeLabelSequence {
+public:
+    TimeLabelSequence(double sampleInterval, std::string_view separator)
+        : m_dt(sampleInterval), m_separator(separator)
+    {
+    }
+
+    void assign(TimeLabel &label, std::size_t r)
+    {
+        const double seconds = static_cast<double>(r) * m_dt;
+        const std::optional<std::uint64_t> hundredths = QuickHundredths(seconds);
+        if (hundredths && !(seconds < 0)) {
+            const std::uint64_t whole = *hundredths / 100;
+            if (whole != m_whole)
+                makePrefix(whole);
+            if (m_prefixSize + 3 <= TimeLabel::Capacity) {
+                const std::uint64_t cents = *hundredths - whole * 100;
+                label = m_prefix;
+                std::memcpy(label.m_text + m_prefixSize, CentPairs + 2 * cents, 2);
+                label.m_text[m_prefixSize + 2] = 's';
+                label.m_size = static_cast<std::uint8_t>(m_prefixSize + 3);
+                return;
+            }
+        }
+        label.assignTime(seconds, m_separator);
+    }
+
+private:
+    static constexpr char CentPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+
+    void makePrefix(std::uint64_t whole)
+    {
+        char digits[24];
+        const char *end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
+        const auto digitCount = static_cast<std::size_t>(end - digits);
+        m_whole = whole;
+        m_prefixSize = digitCount + m_separator.size();
+        if (m_prefixSize + 3 <= TimeLabel::Capacity) {
+            m_prefix = TimeLabel{};
+            std::memcpy(m_prefix.m_text, digits, digitCount);
+            std::memcpy(m_prefix.m_text + digitCount, m_separator.data(), m_separator.size());
+        }
+    }
+
+    double m_dt;
+    std::string_view m_separator;
+    std::uint64_t m_whole = std::numeric_limits<std::uint64_t>::max(); // of the prefix
+    TimeLabel m_prefix{};                                               // whole digits, separator
+    std::size_t m_prefixSize = 0;
+};
+
+} // namespace detail
 
 namespace {
 
@@ -29,15 +120,86 @@ std::array<std::string, 5> StatusTexts(const MotionEvaluation &evaluation,
             text("Geschwindigkeit=", evaluation.finalSpeed, "m/s "), std::move(maxima)};
 }
 
-void FillRow(ChartRow &row, std::size_t r, double dt, const MotionSample &sample,
-             bool showSpeed, bool showHeight, std::string_view separator)
+// A missing acceleration and the speed and height in the rest window are 0
+// in the sample already.
+void FillCells(ChartRow &row, const MotionSample &sample, bool showSpeed, bool showHeight)
 {
-    // Row 1 lies one interval after the start, not at 0.
-    detail::AppendFixed2(row.label, static_cast<double>(r) * dt, true, separator, "s");
-    row.cells[0] = sample.zValid ? sample.zAccel : 0.0;
-    row.cells[1] = sample.xValid ? sample.xAccel : 0.0;
-    row.cells[2] = sample.integrated && showSpeed ? sample.speed : 0.0;
-    row.cells[3] = sample.integrated && showHeight ? sample.height : 0.0;
+    row.cells[0] = sample.zAccel;
+    row.cells[1] = sample.xAccel;
+    row.cells[2] = showSpeed ? sample.speed : 0.0;
+    row.cells[3] = showHeight ? sample.height : 0.0;
+}
+
+// Records begin..end-1 (from 1), tabulated from the state that the records
+// before them left.
+struct RecordPart {
+    std::size_t begin;
+    std::size_t end;
+    detail::MotionIntegrator integrator; // at begin; at end once tabulated
+    detail::MotionMaxima maxima;         // of these records, once tabulated
+    std::exception_ptr failure;
+};
+
+// Below this many records a part is not worth a thread of its own.
+constexpr std::size_t MinRecordsPerPart = 64 * 1024;
+constexpr unsigned MaxParts = 12;
+
+// The cores that this process may run on, which may be fewer than the
+// machine has.
+unsigned UsableCores()
+{
+#ifdef CPU_COUNT
+    cpu_set_t cores;
+    if (::sched_getaffinity(0, sizeof cores, &cores) == 0)
+        return static_cast<unsigned>(CPU_COUNT(&cores));
+#endif
+    return std::thread::hardware_concurrency();
+}
+
+// Where each part ends (exclusive, records from 1): parts of equal size, one
+// per core.
+std::vector<std::size_t> PartEnds(std::size_t records)
+{
+    const unsigned cores = std::clamp(UsableCores(), 1U, MaxParts);
+    const std::size_t count = std::clamp<std::size_t>(records / MinRecordsPerPart, 1, cores);
+    std::vector<std::size_t> ends;
+    ends.reserve(count);
+    for (std::size_t k = 1; k <= count; ++k)
+        ends.push_back(1 + k * records / count);
+    return ends;
+}
+
+struct RowOptions {
+    double sampleInterval;
+    bool showSpeed;
+    bool showHeight;
+    std::string_view separator;
+};
+
+void TabulatePart(RecordPart &part, const LoggerFile &file, ChartRow *rows,
+                  const RowOptions &options) noexcept
+{
+    detail::TimeLabelSequence labels(options.sampleInterval, options.separator);
+    detail::MotionMaxima maxima; // local: written per record, part.maxima would share cache lines
+    try {
+        // Cells and labels in separate loops over a block that stays in the
+        // cache: without calls in between, the integration stays in registers.
+        constexpr std::size_t blockSize = 256;
+        for (std::size_t block = part.begin; block < part.end; block += blockSize) {
+            const std::size_t blockEnd = std::min(block + blockSize, part.end);
+            part.integrator.run(file, block, blockEnd,
+                                [rows, &options, &maxima](std::size_t r, const MotionSample &sample) {
+                                    maxima.take(sample);
+                                    FillCells(rows[r - 1], sample, options.showSpeed,
+                                              options.showHeight);
+                                });
+            for (std::size_t r = block; r < blockEnd; ++r)
+                labels.assign(rows[r - 1].label, r);
+        }
+    } catch (...) {
+        part.failure = std::current_exception();
+    }
+    part.maxima = maxima;
 }
 
 } // namespace
@@ -48,10 +210,13 @@ EvaluationResult BuildEvaluationResult(const MotionEvaluation &evaluation, bool 
     EvaluationResult result;
     const std::size_t n = evaluation.samples.size();
     result.rowCount = n;
-    detail::ReserveRecords(result.rows, n);
-    for (std::size_t r = 1; r <= n; ++r)
-        FillRow(result.rows.emplace_back(), r, evaluation.sampleInterval,
-                evaluation.samples[r - 1], showSpeed, showHeight, decimalSeparator);
+    result.rows.resize(n);
+    detail::AdviseHugePages(result.rows);
+    detail::TimeLabelSequence labels(evaluation.sampleInterval, decimalSeparator);
+    for (std::size_t r = 1; r <= n; ++r) {
+        labels.assign(result.rows[r - 1].label, r);
+        FillCells(result.rows[r - 1], evaluation.samples[r - 1], showSpeed, showHeight);
+    }
     result.statusTexts = StatusTexts(evaluation, decimalSeparator);
     return result;
 }
@@ -64,14 +229,54 @@ EvaluationResult EvaluateLoggerFile(const std::filesystem::path &path, bool show
     const LoggerFile file = ReadLoggerFile(path);
     EvaluationResult result;
     result.rowCount = file.recordCount();
-    detail::ReserveRecords(result.rows, result.rowCount);
+    result.rows.resize(result.rowCount);
+    detail::AdviseHugePages(result.rows);
     const double dt = detail::SampleInterval(file.intervalCode());
-    const MotionEvaluation evaluation =
-        detail::EvaluateSteps(file, [&](std::size_t r, const MotionSample &sample) {
-            FillRow(result.rows.emplace_back(), r, dt, sample, showSpeed, showHeight,
-                    decimalSeparator);
-        });
-    result.statusTexts = StatusTexts(evaluation, decimalSeparator);
+    const RowOptions options{dt, showSpeed, showHeight, decimalSeparator};
+
+    // The parts of a large file are tabulated at once, each on a thread of its
+    // own. Only the integration runs through the records in turn, to find the
+    // state at each part's start; a part starts as soon as that is known.
+    const std::vector<std::size_t> ends = PartEnds(file.recordCount());
+    const std::size_t partCount = ends.size();
+    std::vector<RecordPart> parts;
+    parts.reserve(partCount); // the threads hold on to their parts
+    {
+        std::vector<std::jthread> helpers;
+        helpers.reserve(partCount - 1);
+        detail::MotionIntegrator integrator(dt);
+        std::size_t r = 1;
+        for (std::size_t k = 0; k < partCount; ++k) {
+            RecordPart &part =
+                parts.emplace_back(RecordPart{r, ends[k], integrator, {}, {}});
+            ChartRow *rows = result.rows.data();
+            if (k + 1 < partCount) {
+                try {
+                    helpers.emplace_back([&part, &file, rows, &options] {
+                        TabulatePart(part, file, rows, options);
+                    });
+                } catch (const std::system_error &) {
+                    TabulatePart(part, file, rows, options); // no thread to be had
+                    integrator = part.integrator;
+                    r = part.end;
+                    continue;
+                }
+                integrator = detail::Integrated(integrator, file, r, part.end);
+                r = part.end;
+            } else {
+                TabulatePart(part, file, rows, options);
+            }
+        }
+    } // joins the helpers
+
+    detail::MotionMaxima maxima;
+    for (const RecordPart &part : parts) {
+        if (part.failure)
+            std::rethrow_exception(part.failure);
+        maxima.takeLater(part.maxima);
+    }
+    result.statusTexts =
+        StatusTexts(detail::Summary(maxima, parts.back().integrator), decimalSeparator);
     return result;
 }
 

@@ -4,6 +4,17 @@
 
 namespace logger {
 
+namespace detail {
+
+MotionIntegrator Integrated(MotionIntegrator integrator, const LoggerFile &file,
+                            std::size_t begin, std::size_t end)
+{
+    integrator.run(file, begin, end, [](std::size_t, const MotionSample &) {});
+    return integrator;
+}
+
+} // namespace detail
+
 MotionEvaluation EvaluateMotion(const LoggerFile &file)
 {
     std::vector<MotionSample> samples;

@@ -2,6 +2,8 @@
 
 #include <logger/MotionEvaluation.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -12,21 +14,31 @@
 
 namespace logger::detail {
 
-// Room for n elements. A million records fill about 64 MB; huge pages spare
-// the page faults that would otherwise cost more than the evaluation itself.
-template <class T>
-void ReserveRecords(std::vector<T> &vector, std::size_t n)
+// Asks for huge pages on a vector's storage. A million records fill about
+// 50 MB; huge pages spare the page faults that would otherwise cost more than
+// the evaluation itself.
+template <class Vector>
+void AdviseHugePages(const Vector &vector)
 {
-    vector.reserve(n);
 #ifdef MADV_HUGEPAGE
     constexpr std::uintptr_t hugePage = std::uintptr_t{2} << 20;
     auto begin = reinterpret_cast<std::uintptr_t>(vector.data());
-    auto end = begin + vector.capacity() * sizeof(T);
+    auto end = begin + vector.capacity() * sizeof(typename Vector::value_type);
     begin = (begin + hugePage - 1) & ~(hugePage - 1);
     end &= ~(hugePage - 1);
     if (end > begin)
         ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)vector;
 #endif
+}
+
+// Room for n elements.
+template <class Vector>
+void ReserveRecords(Vector &vector, std::size_t n)
+{
+    vector.reserve(n);
+    AdviseHugePages(vector);
 }
 
 inline constexpr std::size_t RestWindowEnd = 20; // records 1 to 19 form the rest window
@@ -44,68 +56,163 @@ inline double SampleInterval(std::uint8_t intervalCode)
     return static_cast<double>(intervalCode) * 0.001024;
 }
 
-// Evaluates every record in file order and hands each one's values to
-// onRecord(r, sample); returns the evaluation without its samples.
-template <class OnRecord>
-MotionEvaluation EvaluateSteps(const LoggerFile &file, OnRecord &&onRecord)
-{
-    MotionEvaluation result;
-    const double dt = SampleInterval(file.intervalCode());
-    result.sampleInterval = dt;
-    result.measuringTime = 512 * dt;
+// What the evaluation carries from one record to the next. A copy taken
+// between two records continues exactly as the original would.
+class MotionIntegrator {
+public:
+    explicit MotionIntegrator(double sampleInterval) : m_dt(sampleInterval) {}
 
-    double heldZ = 0;
-    double restSum = 0;
-    double v = 0;
-    double h = 0;
-    // The maxima live in registers and are chosen without branches: a wandering
-    // height sets a new largest value at no predictable record.
-    double maxZAccel = 0;
-    double maxSpeed = 0;
-    double maxHeight = 0;
-    const std::size_t n = file.recordCount();
-    for (std::size_t r = 1; r <= n; ++r) {
-        const LoggerRecord record = file.record(r);
+    // Records begin..end-1 (from 1), continuing from the record before begin;
+    // hands each one's values to onSample(r, sample).
+    template <class OnSample>
+    void run(const LoggerFile &file, std::size_t begin, std::size_t end, OnSample &&onSample)
+    {
+        // Locals rather than members, so that they stay in registers while
+        // onSample writes rows.
+        const double dt = m_dt;
+        double heldZ = m_heldZ;
+        double restSum = m_restSum;
+        double offset = m_offset;
+        double v = m_speed;
+        double h = m_height;
+        std::size_t r = begin;
+        for (; r < std::min(end, RestWindowEnd); ++r) {
+            const MotionSample sample = Converted(file.record(r), heldZ);
+            restSum = restSum + heldZ;
+            // The 19 rest values are divided by 20, not by 19.
+            offset = restSum / 20;
+            onSample(r, sample);
+        }
+        for (; r < end; ++r) {
+            MotionSample sample = Converted(file.record(r), heldZ);
+            const double d = heldZ - offset;
+            // Inside the dead band the step d × dt × 0 is ±0, which leaves v as
+            // it is (v is never -0), and so does +0: the step is masked to +0
+            // with bits rather than chosen, as a branch would be mispredicted
+            // on noisy counts.
+            const auto outsideDeadBand =
+                std::uint64_t{0} - static_cast<std::uint64_t>(std::fabs(d) > DeadBand);
+            const double step = d * dt;
+            v = v + std::bit_cast<double>(std::bit_cast<std::uint64_t>(step) & outsideDeadBand);
+            h = h + v * dt;
+            sample.integrated = true;
+            sample.speed = v;
+            sample.height = h;
+            onSample(r, sample);
+        }
+        m_heldZ = heldZ;
+        m_restSum = restSum;
+        m_offset = offset;
+        m_speed = v;
+        m_height = h;
+    }
+
+    double sampleInterval() const { return m_dt; }
+    double speed() const { return m_speed; }
+    double height() const { return m_height; }
+
+private:
+    // The record's accelerations; a missing Z count holds the last valid one.
+    static MotionSample Converted(LoggerRecord record, double &heldZ)
+    {
         MotionSample sample;
         if (IsValidCount(record.zCount)) {
-            const double a = Acceleration(record.zCount);
-            heldZ = a;
+            heldZ = Acceleration(record.zCount);
             sample.zValid = true;
-            sample.zAccel = a;
-            maxZAccel = std::fabs(a) > std::fabs(maxZAccel) ? a : maxZAccel;
+            sample.zAccel = heldZ;
         }
         if (IsValidCount(record.xCount)) {
             sample.xValid = true;
             sample.xAccel = Acceleration(record.xCount);
         }
-
-        if (r < RestWindowEnd) {
-            restSum = restSum + heldZ;
-        } else {
-            // The 19 rest values are divided by 20, not by 19.
-            const double offset = restSum / 20;
-            const double d = heldZ - offset;
-            // Inside the dead band the step is ±0, which leaves v as it is (v is
-            // never -0); no branch, as noisy counts would defeat its prediction.
-            const double outsideDeadBand = std::fabs(d) > DeadBand ? 1.0 : 0.0;
-            v = v + d * dt * outsideDeadBand;
-            h = h + v * dt;
-            maxSpeed = std::fabs(v) > std::fabs(maxSpeed) ? v : maxSpeed;
-            maxHeight = std::fabs(h) > std::fabs(maxHeight) ? h : maxHeight;
-            sample.integrated = true;
-            sample.speed = v;
-            sample.height = h;
-        }
-        onRecord(r, sample);
+        return sample;
     }
-    result.maxZAccel = maxZAccel;
-    // Only a speed other than 0 ever becomes the largest (v is never -0).
-    if (maxSpeed != 0)
-        result.maxSpeed = maxSpeed;
-    result.maxHeight = maxHeight;
-    result.finalSpeed = v;
-    result.finalHeight = h;
+
+    double m_dt;
+    double m_heldZ = 0;
+    double m_restSum = 0;
+    double m_offset = 0; // of Z, once the rest window is over
+    double m_speed = 0;
+    double m_height = 0;
+};
+
+// The state after records begin..end-1, without their samples. Out of line on
+// purpose: inlined into a large caller, its running values end up in memory,
+// which makes each record wait for a store and a load.
+MotionIntegrator Integrated(MotionIntegrator integrator, const LoggerFile &file,
+                            std::size_t begin, std::size_t end);
+
+// The value of largest magnitude, the first one where several tie. Chosen
+// without a branch, as a wandering height sets a new largest value at no
+// predictable record, and with the magnitude kept apart, so that each record
+// waits for one comparison only.
+struct LargestValue {
+    double value = 0;
+    double magnitude = 0;
+
+    void take(double x)
+    {
+        const double m = std::fabs(x);
+        value = m > magnitude ? x : value;
+        magnitude = m > magnitude ? m : magnitude;
+    }
+    // The largest of the records that follow these ones.
+    void takeLater(const LargestValue &later)
+    {
+        if (later.magnitude > magnitude)
+            *this = later;
+    }
+};
+
+struct MotionMaxima {
+    LargestValue zAccel;
+    LargestValue speed; // only a speed other than 0 ever becomes the largest
+    LargestValue height;
+
+    // A missing value is 0, which never becomes the largest.
+    void take(const MotionSample &sample)
+    {
+        zAccel.take(sample.zAccel);
+        speed.take(sample.speed);
+        height.take(sample.height);
+    }
+    void takeLater(const MotionMaxima &later)
+    {
+        zAccel.takeLater(later.zAccel);
+        speed.takeLater(later.speed);
+        height.takeLater(later.height);
+    }
+};
+
+// The evaluation without its samples, from the maxima of all records and the
+// state after the last one.
+inline MotionEvaluation Summary(const MotionMaxima &maxima, const MotionIntegrator &end)
+{
+    MotionEvaluation result;
+    result.sampleInterval = end.sampleInterval();
+    result.measuringTime = 512 * end.sampleInterval();
+    result.maxZAccel = maxima.zAccel.value;
+    if (maxima.speed.value != 0) // v is never -0
+        result.maxSpeed = maxima.speed.value;
+    result.maxHeight = maxima.height.value;
+    result.finalSpeed = end.speed();
+    result.finalHeight = end.height();
     return result;
+}
+
+// Evaluates every record in file order and hands each one's values to
+// onSample(r, sample); returns the evaluation without its samples.
+template <class OnSample>
+MotionEvaluation EvaluateSteps(const LoggerFile &file, OnSample &&onSample)
+{
+    MotionIntegrator integrator(SampleInterval(file.intervalCode()));
+    MotionMaxima maxima;
+    integrator.run(file, 1, file.recordCount() + 1,
+                   [&](std::size_t r, const MotionSample &sample) {
+                       maxima.take(sample);
+                       onSample(r, sample);
+                   });
+    return Summary(maxima, integrator);
 }
 
 } // namespace logger::detail

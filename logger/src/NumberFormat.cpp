@@ -118,39 +118,22 @@ namespace detail {
 void AppendFixed2(std::string &out, double value, bool zeroDigit, std::string_view separator,
                   std::string_view unit)
 {
-    // Fast path (never taken by NaN or infinity): the 15-digit form lies within
-    // 5.2e-15 × y of y, so where y is farther than that from a half, both round
-    // to the same hundredth.
-    const double magnitude = std::fabs(value);
-    constexpr std::size_t room = 32; // for separator and unit
-    if (magnitude < 1e12 && separator.size() + unit.size() <= room) {
-        const double y = magnitude * 100;
-        const auto below = static_cast<std::uint64_t>(y); // y < 2^47: exact floor
-        const double fraction = y - static_cast<double>(below);
-        if (std::fabs(fraction - 0.5) > y * 1e-13 + 1e-300) {
-            // Away from a half, adding 0.5 cannot round across a whole number.
-            const auto hundredths = static_cast<std::uint64_t>(y + 0.5);
-            // One append per number: time labels are written a million times.
-            char text[24 + room];
-            char *p = text;
-            if (hundredths != 0 && value < 0)
-                *p++ = '-';
-            const std::uint64_t whole = hundredths / 100;
-            if (whole != 0 || zeroDigit)
-                p = std::to_chars(p, text + 24, whole).ptr;
-            for (const char c : separator)
-                *p++ = c;
-            const auto cents = static_cast<unsigned>(hundredths % 100);
-            *p++ = static_cast<char>('0' + cents / 10);
-            *p++ = static_cast<char>('0' + cents % 10);
-            for (const char c : unit)
-                *p++ = c;
-            out.append(text, p);
-            return;
-        }
-    }
-    if (!AppendNonFinite(out, value))
+    if (const std::optional<std::uint64_t> hundredths = QuickHundredths(value)) {
+        char text[24];
+        char *p = text;
+        if (*hundredths != 0 && value < 0)
+            *p++ = '-';
+        const std::uint64_t whole = *hundredths / 100;
+        if (whole != 0 || zeroDigit)
+            p = std::to_chars(p, text + sizeof text, whole).ptr;
+        out.append(text, p);
+        out += separator;
+        const auto cents = static_cast<unsigned>(*hundredths % 100);
+        out += static_cast<char>('0' + cents / 10);
+        out += static_cast<char>('0' + cents % 10);
+    } else if (!AppendNonFinite(out, value)) {
         AppendFixed2Exact(out, value, zeroDigit, separator);
+    }
     out += unit;
 }
 

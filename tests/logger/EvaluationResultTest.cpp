@@ -1,9 +1,15 @@
 #include <logger/EvaluationResult.h>
 #include <logger/LoggerError.h>
+#include <logger/NumberFormat.h>
 
 #include "LoggerFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <random>
+#include <stdexcept>
+#include <string>
 
 namespace logger {
 namespace {
@@ -190,15 +196,49 @@ TEST(Rows, LongFileIsEvaluatedInFull)
     EXPECT_EQ(full.rows[19999].label, "204.80s");
 }
 
-// EvaluateLoggerFile makes its rows while evaluating; the result must not differ.
-TEST(EvaluateLoggerFile, EqualsTheStepsOneAfterAnother)
+// Noisy counts, some of them missing, so that every step of the evaluation shows.
+std::vector<RawRecord> NoisyRide(std::size_t n)
 {
-    std::vector<RawRecord> records = Ride(300);
-    records[0].z = 0xFFFF;
-    records[120] = {0x0400, 0xFFFF};
-    records[200].z = 300;
+    std::mt19937 random(7);
+    std::vector<RawRecord> records(n);
+    for (RawRecord &record : records) {
+        record.z = static_cast<std::uint16_t>(470 + random() % 90);
+        record.x = static_cast<std::uint16_t>(500 + random() % 30);
+        if (random() % 997 == 0)
+            record.z = 0xFFFF;
+        if (random() % 991 == 0)
+            record.x = 0x0400;
+    }
+    return records;
+}
+
+// Still, but for two Z values of equal magnitude and opposite sign, far apart.
+std::vector<RawRecord> TiedExtremes(std::uint16_t first, std::uint16_t second)
+{
+    std::vector<RawRecord> records(300'000);
+    records[49].z = first;
+    records[298'999].z = second;
+    return records;
+}
+
+struct StepsCase {
+    const char *name;
+    std::uint8_t intervalCode;
+    std::vector<RawRecord> records;
+};
+
+void PrintTo(const StepsCase &c, std::ostream *out) { *out << c.name; }
+
+class EvaluateLoggerFileSteps : public testing::TestWithParam<StepsCase> {};
+
+// EvaluateLoggerFile makes its rows while evaluating, and a large file in parts
+// on several threads; the result must not differ from the steps one after
+// another.
+TEST_P(EvaluateLoggerFileSteps, EqualTheStepsOneAfterAnother)
+{
     const TempFolder folder;
-    const std::filesystem::path path = folder.write("f.bin", LoggerBytes(37, records));
+    const std::filesystem::path path =
+        folder.write("f.bin", LoggerBytes(GetParam().intervalCode, GetParam().records));
     for (const bool flag : {true, false}) {
         const EvaluationResult direct = EvaluateLoggerFile(path, flag, !flag, ",");
         const EvaluationResult stepwise =
@@ -207,10 +247,72 @@ TEST(EvaluateLoggerFile, EqualsTheStepsOneAfterAnother)
         ASSERT_EQ(direct.rowCount, stepwise.rowCount);
         ASSERT_EQ(direct.rows.size(), stepwise.rows.size());
         for (std::size_t i = 0; i < direct.rows.size(); ++i) {
-            EXPECT_EQ(direct.rows[i].label, stepwise.rows[i].label);
-            EXPECT_EQ(direct.rows[i].cells, stepwise.rows[i].cells);
+            ASSERT_EQ(direct.rows[i].label, stepwise.rows[i].label) << "row " << i + 1;
+            ASSERT_EQ(direct.rows[i].cells, stepwise.rows[i].cells) << "row " << i + 1;
         }
     }
+}
+
+std::vector<RawRecord> SmallRide()
+{
+    std::vector<RawRecord> records = Ride(300);
+    records[0].z = 0xFFFF;
+    records[120] = {0x0400, 0xFFFF};
+    records[200].z = 300;
+    return records;
+}
+
+INSTANTIATE_TEST_SUITE_P(, EvaluateLoggerFileSteps,
+                         testing::Values(StepsCase{"small", 37, SmallRide()},
+                                         StepsCase{"large", 10, NoisyRide(700'000)},
+                                         StepsCase{"tie, rise first", 10, TiedExtremes(624, 400)},
+                                         StepsCase{"tie, fall first", 255, TiedExtremes(400, 624)}),
+                         [](const testing::TestParamInfo<StepsCase> &c) {
+                             std::string name = c.param.name;
+                             std::erase_if(name, [](char letter) { return !std::isalnum(letter); });
+                             return name;
+                         });
+
+// Of two largest values of equal magnitude the first counts, whichever part
+// of a large file each lies in.
+TEST(StatusTexts, FirstOfTiedLargestAccelerations)
+{
+    const TempFolder folder;
+    const auto maxima = [&](std::uint16_t first, std::uint16_t second) {
+        return EvaluateLoggerFile(folder.write("f.bin", LoggerBytes(10, TiedExtremes(first, second))),
+                                  true, true, ".")
+            .statusTexts[4];
+    };
+    EXPECT_TRUE(maxima(624, 400).starts_with("max_zg=14.56g ")) << maxima(624, 400);
+    EXPECT_TRUE(maxima(400, 624).starts_with("max_zg=-14.56g ")) << maxima(400, 624);
+}
+
+// Labels are made one from the next; each must still be the rounded time.
+TEST(Rows, TimeLabelsAreTheRoundedTimes)
+{
+    for (const int code : {1, 10, 37, 255}) {
+        MotionEvaluation evaluation;
+        evaluation.sampleInterval = code * 0.001024;
+        evaluation.samples.resize(1'000'000);
+        for (const std::string_view separator : {".", "\u066B"}) {
+            const EvaluationResult result =
+                BuildEvaluationResult(evaluation, true, true, separator);
+            for (std::size_t r = 1; r <= evaluation.samples.size(); ++r) {
+                const double time = static_cast<double>(r) * evaluation.sampleInterval;
+                ASSERT_EQ(result.rows[r - 1].label,
+                          FormatWithPattern(time, "#0.00", separator) + "s")
+                    << "code " << code << " row " << r;
+            }
+        }
+    }
+}
+
+// Time labels longer than a label holds are refused, not cut.
+TEST(Rows, LabelTooLongForItsSeparatorIsRefused)
+{
+    const std::vector<std::uint8_t> bytes = LoggerBytes(10, Ride(30));
+    EXPECT_EQ(Evaluate(bytes, true, true, "<sep>!").rows[29].label, "0<sep>!31s");
+    EXPECT_THROW(Evaluate(bytes, true, true, "<separator!!>"), std::length_error);
 }
 
 TEST(EvaluateLoggerFile, PassesReadFailuresOn)

@@ -168,7 +168,7 @@ void tst_Form1::verifyShows(const logger::EvaluationResult &expected) const
     QCOMPARE(chart()->rowCount(), static_cast<int>(expected.rowCount));
     for (int r = 1; r <= chart()->rowCount(); ++r) {
         const logger::ChartRow &row = expected.rows[static_cast<std::size_t>(r - 1)];
-        QCOMPARE(chart()->rowLabel(r), QString::fromStdString(row.label));
+        QCOMPARE(chart()->rowLabel(r), QString::fromUtf8(row.label.data(), row.label.size()));
         for (int c = 1; c <= DataChart::ColumnCount; ++c)
             QCOMPARE(chart()->cellValue(r, c), std::optional(row.cells[static_cast<std::size_t>(c - 1)]));
     }

@@ -105,7 +105,8 @@ void tst_WindowIntegration::dropOfOneFileLoads()
     QCOMPARE(form->lastLoadedPath(), path);
     const logger::EvaluationResult expected = LoggerFixture::evaluate(path);
     QCOMPARE(chart()->rowCount(), 700);
-    QCOMPARE(chart()->rowLabel(700), QString::fromStdString(expected.rows[699].label));
+    const logger::TimeLabel &label = expected.rows[699].label;
+    QCOMPARE(chart()->rowLabel(700), QString::fromUtf8(label.data(), label.size()));
     QCOMPARE(chart()->cellValue(700, 4), std::optional(expected.rows[699].cells[3]));
     // No dialog took part.
     QCOMPARE(OpenFileDialog::lastShownSettings(), std::nullopt);
