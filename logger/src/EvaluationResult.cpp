@@ -180,19 +180,20 @@ void TabulatePart(RecordPart &part, const LoggerFile &file, ChartRow *rows,
                   const RowOptions &options) noexcept
 {
     detail::TimeLabelSequence labels(options.sampleInterval, options.separator);
-    detail::MotionMaxima maxima; // local: written per record, part.maxima would share cache lines
+    // Local: part.maxima, written per record, would share cache lines with
+    // the other threads' parts.
+    detail::MotionMaxima maxima;
+    const auto fillCells = [rows, &options, &maxima](std::size_t r, const MotionSample &sample) {
+        maxima.take(sample);
+        FillCells(rows[r - 1], sample, options.showSpeed, options.showHeight);
+    };
     try {
         // Cells and labels in separate loops over a block that stays in the
         // cache: without calls in between, the integration stays in registers.
         constexpr std::size_t blockSize = 256;
         for (std::size_t block = part.begin; block < part.end; block += blockSize) {
             const std::size_t blockEnd = std::min(block + blockSize, part.end);
-            part.integrator.run(file, block, blockEnd,
-                                [rows, &options, &maxima](std::size_t r, const MotionSample &sample) {
-                                    maxima.take(sample);
-                                    FillCells(rows[r - 1], sample, options.showSpeed,
-                                              options.showHeight);
-                                });
+            part.integrator.run(file, block, blockEnd, fillCells);
             for (std::size_t r = block; r < blockEnd; ++r)
                 labels.assign(rows[r - 1].label, r);
         }
@@ -247,8 +248,7 @@ EvaluationResult EvaluateLoggerFile(const std::filesystem::path &path, bool show
         detail::MotionIntegrator integrator(dt);
         std::size_t r = 1;
         for (std::size_t k = 0; k < partCount; ++k) {
-            RecordPart &part =
-                parts.emplace_back(RecordPart{r, ends[k], integrator, {}, {}});
+            RecordPart &part = parts.emplace_back(RecordPart{r, ends[k], integrator, {}, {}});
             ChartRow *rows = result.rows.data();
             if (k + 1 < partCount) {
                 try {

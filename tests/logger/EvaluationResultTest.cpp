@@ -279,9 +279,8 @@ TEST(StatusTexts, FirstOfTiedLargestAccelerations)
 {
     const TempFolder folder;
     const auto maxima = [&](std::uint16_t first, std::uint16_t second) {
-        return EvaluateLoggerFile(folder.write("f.bin", LoggerBytes(10, TiedExtremes(first, second))),
-                                  true, true, ".")
-            .statusTexts[4];
+        const std::vector<std::uint8_t> bytes = LoggerBytes(10, TiedExtremes(first, second));
+        return EvaluateLoggerFile(folder.write("f.bin", bytes), true, true, ".").statusTexts[4];
     };
     EXPECT_TRUE(maxima(624, 400).starts_with("max_zg=14.56g ")) << maxima(624, 400);
     EXPECT_TRUE(maxima(400, 624).starts_with("max_zg=-14.56g ")) << maxima(400, 624);
