@@ -261,7 +261,7 @@ EvaluationResult EvaluateLoggerFile(const std::filesystem::path &path, bool show
                     r = part.end;
                     continue;
                 }
-                integrator = detail::Integrated(integrator, file, r, part.end);
+                integrator.skip(file, r, part.end);
                 r = part.end;
             } else {
                 TabulatePart(part, file, rows, options);

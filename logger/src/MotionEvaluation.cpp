@@ -6,11 +6,9 @@ namespace logger {
 
 namespace detail {
 
-MotionIntegrator Integrated(MotionIntegrator integrator, const LoggerFile &file,
-                            std::size_t begin, std::size_t end)
+void MotionIntegrator::skip(const LoggerFile &file, std::size_t begin, std::size_t end)
 {
-    integrator.run(file, begin, end, [](std::size_t, const MotionSample &) {});
-    return integrator;
+    run(file, begin, end, [](std::size_t, const MotionSample &) {});
 }
 
 } // namespace detail

@@ -56,6 +56,17 @@ inline double SampleInterval(std::uint8_t intervalCode)
     return static_cast<double>(intervalCode) * 0.001024;
 }
 
+// The change of speed, d × dt, or inside the dead band d × dt × 0, which is
+// ±0 and leaves v as it is (v is never -0), as +0 does. Masked to +0 with
+// bits rather than chosen: the compiler would make a branch of a choice,
+// mispredicted on noisy counts.
+inline double DeadBandStep(double d, double dt)
+{
+    const auto outsideDeadBand =
+        std::uint64_t{0} - static_cast<std::uint64_t>(std::fabs(d) > DeadBand);
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(d * dt) & outsideDeadBand);
+}
+
 // What the evaluation carries from one record to the next. A copy taken
 // between two records continues exactly as the original would.
 class MotionIntegrator {
@@ -86,14 +97,7 @@ public:
         for (; r < end; ++r) {
             MotionSample sample = Converted(file.record(r), heldZ);
             const double d = heldZ - offset;
-            // Inside the dead band the step d × dt × 0 is ±0, which leaves v as
-            // it is (v is never -0), and so does +0: the step is masked to +0
-            // with bits rather than chosen, as a branch would be mispredicted
-            // on noisy counts.
-            const auto outsideDeadBand =
-                std::uint64_t{0} - static_cast<std::uint64_t>(std::fabs(d) > DeadBand);
-            const double step = d * dt;
-            v = v + std::bit_cast<double>(std::bit_cast<std::uint64_t>(step) & outsideDeadBand);
+            v = v + DeadBandStep(d, dt);
             h = h + v * dt;
             sample.integrated = true;
             sample.speed = v;
@@ -106,6 +110,11 @@ public:
         m_speed = v;
         m_height = h;
     }
+
+    // Records begin..end-1 like run(), without their samples. Out of line on
+    // purpose: inlined into a large caller, the running values end up in
+    // memory, which makes each record wait for a store and a load.
+    void skip(const LoggerFile &file, std::size_t begin, std::size_t end);
 
     double sampleInterval() const { return m_dt; }
     double speed() const { return m_speed; }
@@ -135,12 +144,6 @@ private:
     double m_speed = 0;
     double m_height = 0;
 };
-
-// The state after records begin..end-1, without their samples. Out of line on
-// purpose: inlined into a large caller, its running values end up in memory,
-// which makes each record wait for a store and a load.
-MotionIntegrator Integrated(MotionIntegrator integrator, const LoggerFile &file,
-                            std::size_t begin, std::size_t end);
 
 // The value of largest magnitude, the first one where several tie. Chosen
 // without a branch, as a wandering height sets a new largest value at no
