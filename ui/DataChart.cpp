@@ -2,6 +2,7 @@
 
 #include "ChartInteraction.h"
 #include "Decimation.h"
+#include "PlotLines.h"
 
 #include <QCategoryAxis>
 #include <QChart>
@@ -123,6 +124,8 @@ DataChart::DataChart(QWidget *parent)
     m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
     m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
 
+    // The series give the legend and the axes; their lines are drawn by m_lines.
+    QList<QPen> pens;
     for (int column = 0; column < ColumnCount; ++column) {
         auto *line = new QLineSeries;
         line->setName(QString::fromLatin1(columnDesigns[column].label));
@@ -133,8 +136,10 @@ DataChart::DataChart(QWidget *parent)
         QPen pen(columnDesigns[column].colour);
         pen.setWidth(1);
         line->setPen(pen);
+        pens.append(pen);
         m_series[static_cast<std::size_t>(column)] = line;
     }
+    m_lines = new PlotLines(m_chart, pens);
 
     m_view = new QChartView(m_chart, this);
     m_view->setObjectName(QStringLiteral("chartView"));
@@ -146,7 +151,9 @@ DataChart::DataChart(QWidget *parent)
 
     // The reduction depends on the plot's size in pixels; rebuilding once
     // after the layout has settled avoids work inside the chart's own layout.
-    connect(m_chart, &QChart::plotAreaChanged, this, [this] {
+    // The lines move with the plot at once, as series would.
+    connect(m_chart, &QChart::plotAreaChanged, this, [this](const QRectF &plot) {
+        m_lines->setPlotArea(plot);
         if (m_rebuildQueued)
             return;
         m_rebuildQueued = true;
@@ -288,6 +295,18 @@ QLineSeries *DataChart::series(int column) const
     return m_series[static_cast<std::size_t>(column - 1)];
 }
 
+QList<QPointF> DataChart::drawnPoints(int column) const
+{
+    if (column < 1 || column > ColumnCount)
+        return {};
+    return m_lines->points(column - 1);
+}
+
+QGraphicsItem *DataChart::linesItem() const
+{
+    return m_lines;
+}
+
 void DataChart::rebuild()
 {
     const QRectF area = m_chart->plotArea();
@@ -308,16 +327,10 @@ void DataChart::rebuild()
         }
     }
 
-    // A changed axis range recomputes every series' geometry: emptying the
-    // series first spares that work for points that are about to go.
     const ValueScale yScale = niceValueScale(low, high);
     const auto [xMin, xMax] = timeRange(firstRow, lastRow);
     const bool yChanged = m_valueAxis->min() != yScale.low || m_valueAxis->max() != yScale.high;
     const bool xChanged = m_timeAxis->min() != xMin || m_timeAxis->max() != xMax;
-    if (xChanged || yChanged) {
-        for (QLineSeries *line : m_series)
-            line->clear();
-    }
     if (yChanged)
         m_valueAxis->setRange(yScale.low, yScale.high);
     if (m_valueAxis->tickCount() != yScale.ticks)
@@ -335,10 +348,11 @@ void DataChart::rebuild()
         std::int64_t{lastRow} - firstRow + 1 > std::int64_t{width} * PointsPerPixelColumn;
     const PlotPixels plot{m_timeAxis->min(), m_timeAxis->max(), width,
                           m_valueAxis->min(), m_valueAxis->max(), height};
+    m_lines->setRange(plot.xMin, plot.xMax, plot.yMin, plot.yMax);
     for (std::size_t column = 0; column < points.size(); ++column) {
         if (reduced)
             DropSamePixelPoints(points[column], plot);
-        m_series[column]->replace(points[column]);
+        m_lines->setPoints(static_cast<qsizetype>(column), std::move(points[column]));
     }
 }
 

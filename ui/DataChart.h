@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAnyStringView>
+#include <QList>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -16,11 +18,13 @@ QT_BEGIN_NAMESPACE
 class QCategoryAxis;
 class QChart;
 class QChartView;
+class QGraphicsItem;
 class QLineSeries;
 class QValueAxis;
 QT_END_NAMESPACE
 
 class ChartInteraction;
+class PlotLines;
 
 // A grid of rows x 4 columns drawn as four line series over the rows.
 // Cells are addressed by selecting a row and a column (both from 1), as the
@@ -73,7 +77,12 @@ public:
     std::optional<double> cellValue(int row, int column) const; // nullopt: empty point
 
     QChart *chartItem() const;
+    // The series name the columns in the legend; they hold no points.
     QLineSeries *series(int column) const;
+    // The points drawn of a column, in data coordinates (x: row number), and
+    // the item over the plot that draws them.
+    QList<QPointF> drawnPoints(int column) const;
+    QGraphicsItem *linesItem() const;
     // The row labels under the horizontal axis, left to right, and the rows
     // between two of them.
     QStringList timeAxisLabels() const { return m_shownLabels; }
@@ -101,6 +110,7 @@ private:
     QChartView *m_view = nullptr;
     QChart *m_chart = nullptr;
     std::array<QLineSeries *, ColumnCount> m_series{};
+    PlotLines *m_lines = nullptr;
     QCategoryAxis *m_timeAxis = nullptr;
     QValueAxis *m_valueAxis = nullptr;
     QStringList m_shownLabels;

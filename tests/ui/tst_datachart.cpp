@@ -96,13 +96,13 @@ void TestDataChart::designGrid()
     for (int r = 1; r <= 512; ++r) {
         const auto z = chart.cellValue(r, 1);
         QVERIFY(z && *z >= 0 && *z <= 99 && *z == std::floor(*z));
-        QCOMPARE(chart.series(1)->at(r - 1), QPointF(r, *z));
+        QCOMPARE(chart.drawnPoints(1).at(r - 1), QPointF(r, *z));
         QVERIFY(!chart.cellValue(r, 2) && !chart.cellValue(r, 3) && !chart.cellValue(r, 4));
     }
-    QCOMPARE(chart.series(1)->count(), 512);
-    QCOMPARE(chart.series(2)->count(), 0);
-    QCOMPARE(chart.series(3)->count(), 0);
-    QCOMPARE(chart.series(4)->count(), 0);
+    QCOMPARE(chart.drawnPoints(1).size(), 512);
+    QCOMPARE(chart.drawnPoints(2).size(), 0);
+    QCOMPARE(chart.drawnPoints(3).size(), 0);
+    QCOMPARE(chart.drawnPoints(4).size(), 0);
     QCOMPARE(chart.chartItem()->legend()->alignment(), Qt::AlignRight);
     QVERIFY(chart.chartItem()->legend()->isVisible());
     QVERIFY(chart.chartItem()->title().isEmpty());
@@ -125,7 +125,7 @@ void TestDataChart::filledGridDrawsEveryCell()
         std::vector<double> column;
         for (const auto &row : rows)
             column.push_back(row[c]);
-        QCOMPARE(chart.series(static_cast<int>(c) + 1)->points(), nonEmptyPoints(column));
+        QCOMPARE(chart.drawnPoints(static_cast<int>(c) + 1), nonEmptyPoints(column));
     }
     QVERIFY(!chart.cellValue(2, 2));
     QCOMPARE(chart.timeAxisLabels(), QStringList({QStringLiteral("t1"), QStringLiteral("t2"),
@@ -135,17 +135,17 @@ void TestDataChart::filledGridDrawsEveryCell()
 void TestDataChart::cellsWaitForRedraw()
 {
     DataChart chart;
-    const QList<QPointF> before = chart.series(1)->points();
+    const QList<QPointF> before = chart.drawnPoints(1);
     chart.selectRow(1);
     chart.selectColumn(2);
     chart.setCellValue(42);
     chart.selectColumn(1);
     chart.setCellValue(7);
-    QCOMPARE(chart.series(1)->points(), before);
-    QCOMPARE(chart.series(2)->count(), 0);
+    QCOMPARE(chart.drawnPoints(1), before);
+    QCOMPARE(chart.drawnPoints(2).size(), 0);
     chart.redraw();
-    QCOMPARE(chart.series(1)->at(0), QPointF(1, 7));
-    QCOMPARE(chart.series(2)->points(), QList<QPointF>({QPointF(1, 42)}));
+    QCOMPARE(chart.drawnPoints(1).at(0), QPointF(1, 7));
+    QCOMPARE(chart.drawnPoints(2), QList<QPointF>({QPointF(1, 42)}));
 
     // A selection outside the grid changes nothing.
     chart.selectRow(513);
@@ -169,7 +169,7 @@ void TestDataChart::rowCountShrinksAndGrows()
     chart.setRowCount(3);
     chart.redraw();
     QCOMPARE(chart.rowCount(), 3);
-    QCOMPARE(chart.series(1)->count(), 3);
+    QCOMPARE(chart.drawnPoints(1).size(), 3);
     QVERIFY(chart.rowLabel(4).isEmpty());
     QVERIFY(!chart.cellValue(4, 1));
 
@@ -178,12 +178,12 @@ void TestDataChart::rowCountShrinksAndGrows()
     QCOMPARE(chart.rowLabel(3), QStringLiteral("Z3"));
     QVERIFY(chart.rowLabel(4).isEmpty());
     QVERIFY(!chart.cellValue(4, 1) && !chart.cellValue(5, 1));
-    QCOMPARE(chart.series(1)->count(), 3);
+    QCOMPARE(chart.drawnPoints(1).size(), 3);
 
     chart.setRowCount(0);
     chart.redraw();
     QCOMPARE(chart.rowCount(), 0);
-    QCOMPARE(chart.series(1)->count(), 0);
+    QCOMPARE(chart.drawnPoints(1).size(), 0);
     QVERIFY(chart.timeAxisLabels().isEmpty());
 }
 
@@ -249,9 +249,9 @@ void TestDataChart::millionRowsDrawReducedWithFewLabels()
     QTest::qWait(50); // let a changed plot area rebuild the drawing
     const int width = plotWidth(chart);
     QVERIFY(width > 100);
-    QVERIFY(chart.series(1)->count() <= width * PointsPerPixelColumn);
-    QVERIFY(chart.series(1)->points().contains(QPointF(500001, 50.0)));
-    QCOMPARE(chart.series(2)->count(), 0);
+    QVERIFY(chart.drawnPoints(1).size() <= width * PointsPerPixelColumn);
+    QVERIFY(chart.drawnPoints(1).contains(QPointF(500001, 50.0)));
+    QCOMPARE(chart.drawnPoints(2).size(), 0);
 
     const QStringList labels = chart.timeAxisLabels();
     QVERIFY(labels.size() >= 2);
@@ -352,7 +352,7 @@ void TestDataChart::resizeRebuildsForNewWidth()
     chart.redraw();
     chart.resize(400, 500);
     QTRY_VERIFY(plotWidth(chart) < 400);
-    QTRY_VERIFY(chart.series(1)->count() <= plotWidth(chart) * PointsPerPixelColumn);
+    QTRY_VERIFY(chart.drawnPoints(1).size() <= plotWidth(chart) * PointsPerPixelColumn);
     QTRY_VERIFY(chart.timeAxisLabels().size() <= plotWidth(chart) / 50);
 }
 

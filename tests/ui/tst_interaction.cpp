@@ -337,17 +337,17 @@ void tst_Interaction::zoomedMillionRowsDrawSingleRows()
             return 1e6;
         return c <= 2 ? (r % 977) * 0.01 : Empty;
     });
-    QCOMPARE_LE(chart->series(1)->count(), 4 * static_cast<int>(plot().width()) + 4);
+    QCOMPARE_LE(chart->drawnPoints(1).size(), 4 * static_cast<int>(plot().width()) + 4);
 
     interaction->zoomToRows(500'000, 500'100);
     QCOMPARE(chart->visibleRows(), (RowRange{500'000, 500'100}));
     for (const int column : {1, 2}) {
-        const QList<QPointF> points = chart->series(column)->points();
+        const QList<QPointF> points = chart->drawnPoints(column);
         QCOMPARE(points.size(), 101);
         for (int i = 0; i < points.size(); ++i)
             QCOMPARE(points[i], QPointF(500'000 + i, ((500'000 + i) % 977) * 0.01));
     }
-    QCOMPARE(chart->series(3)->count(), 0);
+    QCOMPARE(chart->drawnPoints(3).size(), 0);
     // The value axis fits the visible values, not the spike.
     const auto *valueAxis = qobject_cast<QValueAxis *>(chart->chartItem()->axes(Qt::Vertical).constFirst());
     QCOMPARE_LE(valueAxis->min(), (500'000 % 977) * 0.01);
@@ -356,7 +356,7 @@ void tst_Interaction::zoomedMillionRowsDrawSingleRows()
 
     // One pixel more of wheel zoom still shows single rows.
     wheel(at(0.5), 120);
-    QCOMPARE(chart->series(1)->count(), chart->visibleRows().last - chart->visibleRows().first + 1);
+    QCOMPARE(chart->drawnPoints(1).size(), chart->visibleRows().last - chart->visibleRows().first + 1);
 }
 
 void tst_Interaction::readoutText_data()

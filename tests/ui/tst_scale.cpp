@@ -1,5 +1,6 @@
 // The chart at scale: a one-record spike in a million records must still be
-// drawn, and reducing the points of a small file must not change its drawing.
+// drawn, and reducing the points of a small file must not change its drawing
+// from what Qt Charts draws of every point.
 
 #include "LoggerFixture.h"
 #include "WindowFixture.h"
@@ -13,6 +14,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QGraphicsItem>
 #include <QImage>
 #include <QLineSeries>
 #include <QPushButton>
@@ -128,8 +130,9 @@ void tst_Scale::spikeInMillionRecordsIsDrawn()
     const double spike = *chart()->cellValue(spikeRecord, 1);
     QVERIFY(spike > 600);
     // Reduced to a few points per pixel column, yet the spike's row is among them.
-    QVERIFY(z->count() < records / 100);
-    QVERIFY(z->points().contains(QPointF(spikeRecord, spike)));
+    const QList<QPointF> drawn = chart()->drawnPoints(1);
+    QVERIFY(drawn.size() < records / 100);
+    QVERIFY(drawn.contains(QPointF(spikeRecord, spike)));
 
     const QImage image = rendered();
     const QPointF top = view()->mapFromScene(chart()->chartItem()->mapToPosition(
@@ -172,7 +175,8 @@ void tst_Scale::smallFileDrawsAsEveryPoint()
     load(u"small.bin"_s, wavyBytes(records));
     const QImage reduced = rendered();
 
-    // The same chart with every cell as a point of its series.
+    // The same chart with every cell as a point of its series, drawn by Qt Charts.
+    chart()->linesItem()->hide();
     for (int column = 1; column <= DataChart::ColumnCount; ++column) {
         QList<QPointF> every;
         for (int row = 1; row <= records; ++row)
@@ -181,7 +185,7 @@ void tst_Scale::smallFileDrawsAsEveryPoint()
     }
     const QImage full = rendered();
     QCOMPARE(reduced.size(), full.size());
-    QVERIFY2(reduced == full, "the reduced drawing differs from drawing every point");
+    QVERIFY2(reduced == full, "the reduced drawing differs from Qt Charts drawing every point");
 }
 
 void tst_Scale::reducedColumnKeepsFirstExtremesAndLast_data()
