@@ -11,20 +11,28 @@
 #include <QHash>
 #include <QLegend>
 #include <QLineSeries>
+#include <QThreadPool>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <latch>
 #include <new>
 #include <utility>
+#include <vector>
 #include <type_traits>
 
 namespace {
 
 constexpr int DesignRowCount = 512;
 constexpr int MinLabelSpacing = 50; // pixels from one time label to the next
+// Below this many rows, copying or reducing them takes less than starting a
+// thread.
+constexpr std::int64_t RowsPerThread = 100'000;
+constexpr std::int64_t MaxThreads = 8;
 // Used until the chart has been laid out once.
 constexpr int FallbackPlotWidth = 1024;
 constexpr int FallbackPlotHeight = 600;
@@ -39,6 +47,35 @@ const ColumnDesign columnDesigns[DataChart::ColumnCount] = {
     {"V", QColor(0, 0, 255)},
     {"h", QColor(255, 255, 0)},
 };
+
+// Calls work(part) for parts 0..parts-1, the first on this thread and the
+// others on the threads of Qt's pool, which stay from call to call; returns
+// when all have ended, throwing the first part's failure, if any.
+template <typename Work>
+void RunInParts(std::size_t parts, const Work &work)
+{
+    std::vector<std::exception_ptr> failures(parts);
+    const auto run = [&](std::size_t part) {
+        try {
+            work(part);
+        } catch (...) {
+            failures[part] = std::current_exception();
+        }
+    };
+    std::latch done(static_cast<std::ptrdiff_t>(parts) - 1);
+    for (std::size_t part = 1; part < parts; ++part) {
+        QThreadPool::globalInstance()->start([&run, &done, part] {
+            run(part);
+            done.count_down();
+        });
+    }
+    run(0);
+    done.wait();
+    for (const std::exception_ptr &failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+}
 
 // The smallest of 1, 2, 5, 10, 20, 50 ... that is at least minimum.
 std::int64_t niceRowStep(std::int64_t minimum)
@@ -213,16 +250,31 @@ void DataChart::setRowCount(int rows)
     }
 }
 
-void DataChart::setRowLabel(QAnyStringView label)
+void DataChart::CellWriter::setRowLabel(QAnyStringView label)
 {
-    if (m_selectedRow < 1 || static_cast<std::size_t>(m_selectedRow) > m_rowLabels.size())
+    if (!rowSelected())
         return;
-    std::string &target = m_rowLabels[static_cast<std::size_t>(m_selectedRow - 1)];
-    label.visit([&target](auto view) {
+    const auto index = static_cast<std::size_t>(m_row - 1);
+    label.visit([&](auto view) {
         if constexpr (std::is_same_v<decltype(view), QUtf8StringView>)
-            target.assign(view.data(), static_cast<std::size_t>(view.size()));
+            m_chart.m_rowLabels.assign(index, std::string_view(view.data(), static_cast<std::size_t>(view.size())));
         else
-            target = view.toString().toStdString();
+            m_chart.m_rowLabels.assign(index, view.toString().toStdString());
+    });
+}
+
+void DataChart::fillRows(const std::function<void(CellWriter &, int first, int last)> &fill)
+{
+    const int rows = rowCount();
+    const auto parts = static_cast<std::size_t>(
+        std::clamp<std::int64_t>(rows / RowsPerThread, 1, MaxThreads));
+    RunInParts(parts, [&](std::size_t part) {
+        CellWriter writer(*this);
+        const auto first = static_cast<int>(std::int64_t{rows} * static_cast<std::int64_t>(part)
+                                            / static_cast<std::int64_t>(parts));
+        const auto end = static_cast<int>(std::int64_t{rows} * static_cast<std::int64_t>(part + 1)
+                                          / static_cast<std::int64_t>(parts));
+        fill(writer, first + 1, end);
     });
 }
 
@@ -269,7 +321,8 @@ QString DataChart::rowLabel(int row) const
 {
     if (row < 1 || row > rowCount())
         return {};
-    return QString::fromStdString(m_rowLabels[static_cast<std::size_t>(row - 1)]);
+    const std::string_view label = m_rowLabels[static_cast<std::size_t>(row - 1)];
+    return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
 }
 
 std::optional<double> DataChart::cellValue(int row, int column) const
@@ -317,10 +370,28 @@ void DataChart::rebuild()
 
     const auto [firstRow, lastRow] = visibleRows();
     std::array<QList<QPointF>, ColumnCount> points;
+    if (std::int64_t{lastRow} - firstRow + 1 < RowsPerThread) {
+        for (std::size_t column = 0; column < points.size(); ++column)
+            points[column] = DecimateRows(m_cells[column], firstRow, lastRow, width);
+    } else {
+        // Each column in slices of pixel columns, all at once.
+        constexpr std::size_t slices = 4;
+        std::array<std::array<QList<QPointF>, slices>, ColumnCount> parts;
+        RunInParts(ColumnCount * slices, [&](std::size_t part) {
+            const std::size_t column = part / slices;
+            const auto slice = static_cast<int>(part % slices);
+            parts[column][static_cast<std::size_t>(slice)] = DecimatePixelColumns(
+                m_cells[column], firstRow, lastRow, width, slice * width / int{slices},
+                (slice + 1) * width / int{slices});
+        });
+        for (std::size_t column = 0; column < points.size(); ++column) {
+            for (const QList<QPointF> &slice : parts[column])
+                points[column].append(slice);
+        }
+    }
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
     for (std::size_t column = 0; column < points.size(); ++column) {
-        points[column] = DecimateRows(m_cells[column], firstRow, lastRow, width);
         for (const QPointF &p : std::as_const(points[column])) {
             low = std::min(low, p.y());
             high = std::max(high, p.y());

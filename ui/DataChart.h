@@ -7,11 +7,13 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "RowLabels.h"
+
 #include <array>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 QT_BEGIN_NAMESPACE
@@ -43,16 +45,43 @@ public:
 
     int rowCount() const { return static_cast<int>(m_rowLabels.size()); }
     void setRowCount(int rows); // new cells are empty
-    // A selection outside the grid makes the two setters below do nothing.
-    void selectRow(int row) { m_selectedRow = row; }
-    void selectColumn(int column) { m_selectedColumn = column; }
-    void setRowLabel(QAnyStringView label); // of the selected row
-    void setCellValue(double value)         // of the selected cell; NaN: empty
-    {
-        if (selectionValid())
-            m_cells[static_cast<std::size_t>(m_selectedColumn - 1)]
-                   [static_cast<std::size_t>(m_selectedRow - 1)] = value;
-    }
+
+    // A selection of a row and a column with setters for them. A selection
+    // outside the grid makes the setters do nothing. Writers of different
+    // rows may work on different threads while the row count stays.
+    class CellWriter {
+    public:
+        explicit CellWriter(DataChart &chart) : m_chart(chart) {}
+        void selectRow(int row) { m_row = row; }
+        void selectColumn(int column) { m_column = column; }
+        void setRowLabel(QAnyStringView label); // of the selected row
+        void setCellValue(double value)         // of the selected cell; NaN: empty
+        {
+            if (rowSelected() && m_column >= 1 && m_column <= ColumnCount)
+                m_chart.m_cells[static_cast<std::size_t>(m_column - 1)]
+                               [static_cast<std::size_t>(m_row - 1)] = value;
+        }
+
+    private:
+        bool rowSelected() const
+        {
+            return m_row >= 1 && static_cast<std::size_t>(m_row) <= m_chart.m_rowLabels.size();
+        }
+
+        DataChart &m_chart;
+        int m_row = 0; // from 1, as selected
+        int m_column = 0;
+    };
+
+    // The chart's own selection.
+    void selectRow(int row) { m_writer.selectRow(row); }
+    void selectColumn(int column) { m_writer.selectColumn(column); }
+    void setRowLabel(QAnyStringView label) { m_writer.setRowLabel(label); }
+    void setCellValue(double value) { m_writer.setCellValue(value); }
+    // Calls fill(writer, first, last) for parts of the rows that together
+    // cover them all, each part with a writer of its own; a large grid's
+    // parts run at once on several threads.
+    void fillRows(const std::function<void(CellWriter &, int first, int last)> &fill);
     void redraw();
 
     // Rows first..last (from 1) drawn across the plot: the whole grid until a
@@ -91,20 +120,13 @@ public:
 private:
     static constexpr double Empty = std::numeric_limits<double>::quiet_NaN();
 
-    bool selectionValid() const
-    {
-        return m_selectedRow >= 1 && static_cast<std::size_t>(m_selectedRow) <= m_rowLabels.size()
-            && m_selectedColumn >= 1 && m_selectedColumn <= ColumnCount;
-    }
     void fillDesignGrid();
     void rebuild();
     void updateTimeLabels(int firstRow, int lastRow, int pixelWidth);
 
-    // UTF-8 labels: short time labels fit the string's own buffer.
-    std::vector<std::string> m_rowLabels;
+    RowLabels m_rowLabels;
     std::array<std::vector<double>, ColumnCount> m_cells; // NaN: empty point
-    int m_selectedRow = 0; // from 1, as selected
-    int m_selectedColumn = 0;
+    CellWriter m_writer{*this};
     std::optional<RowRange> m_zoom; // nullopt: the whole grid
 
     QChartView *m_view = nullptr;

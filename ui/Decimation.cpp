@@ -110,6 +110,12 @@ void appendExtremes(QList<QPointF> &out, std::span<const double> values, std::si
 QList<QPointF> DecimateRows(std::span<const double> values, int firstRow, int lastRow,
                             int pixelColumns)
 {
+    return DecimatePixelColumns(values, firstRow, lastRow, pixelColumns, 0, pixelColumns);
+}
+
+QList<QPointF> DecimatePixelColumns(std::span<const double> values, int firstRow, int lastRow,
+                                    int pixelColumns, int begin, int end)
+{
     QList<QPointF> out;
     firstRow = std::max(firstRow, 1);
     lastRow = std::min(lastRow, static_cast<int>(values.size()));
@@ -117,18 +123,20 @@ QList<QPointF> DecimateRows(std::span<const double> values, int firstRow, int la
         return out;
     const std::int64_t rows = std::int64_t{lastRow} - firstRow + 1;
     const std::int64_t columns = std::max(pixelColumns, 1);
+    begin = static_cast<int>(std::clamp<std::int64_t>(begin, 0, columns));
+    end = static_cast<int>(std::clamp<std::int64_t>(end, begin, columns));
+    // The 0-based index of the first row of a pixel column.
+    const auto rowOf = [base = static_cast<std::size_t>(firstRow - 1), rows, columns](std::int64_t column) {
+        return base + static_cast<std::size_t>(column * rows / columns);
+    };
     if (rows <= columns * PointsPerPixelColumn) {
-        out.reserve(static_cast<qsizetype>(rows));
-        appendAll(out, values, firstRow, lastRow);
+        out.reserve(static_cast<qsizetype>(rowOf(end) - rowOf(begin)));
+        appendAll(out, values, static_cast<int>(rowOf(begin)) + 1, static_cast<int>(rowOf(end)));
         return out;
     }
-    out.reserve(static_cast<qsizetype>(columns * PointsPerPixelColumn));
-    const auto base = static_cast<std::size_t>(firstRow - 1);
-    for (std::int64_t column = 0; column < columns; ++column) {
-        const auto begin = base + static_cast<std::size_t>(column * rows / columns);
-        const auto end = base + static_cast<std::size_t>((column + 1) * rows / columns);
-        appendExtremes(out, values, begin, end);
-    }
+    out.reserve(static_cast<qsizetype>(end - begin) * PointsPerPixelColumn);
+    for (std::int64_t column = begin; column < end; ++column)
+        appendExtremes(out, values, rowOf(column), rowOf(column + 1));
     return out;
 }
 

@@ -19,6 +19,10 @@ inline constexpr int PointsPerPixelColumn = 4;
 // of a single row stays visible; otherwise every point is kept.
 QList<QPointF> DecimateRows(std::span<const double> values, int firstRow, int lastRow,
                             int pixelColumns);
+// The points of pixel columns begin..end-1 (from 0) of that reduction, so that
+// it can be made in parts: the parts of all columns in order give DecimateRows.
+QList<QPointF> DecimatePixelColumns(std::span<const double> values, int firstRow, int lastRow,
+                                    int pixelColumns, int begin, int end);
 
 // How data coordinates map to the device pixels of the plot area.
 struct PlotPixels {

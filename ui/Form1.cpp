@@ -244,17 +244,20 @@ void Form1::ShowResult(const logger::EvaluationResult &result)
     chart->setRowCount(rowCount);
     bar->setPanelText(1, QString::fromStdString(result.statusTexts[0]));
     bar->setPanelText(2, QString::fromStdString(result.statusTexts[1]));
-    for (int r = 1; r <= rowCount; ++r) {
-        const logger::ChartRow &row = result.rows[static_cast<std::size_t>(r - 1)];
-        chart->selectRow(r);
-        chart->selectColumn(1);
-        chart->setRowLabel(QUtf8StringView(row.label.data(), row.label.size()));
-        chart->setCellValue(row.cells[0]);
-        for (int column = 2; column <= DataChart::ColumnCount; ++column) {
-            chart->selectColumn(column);
-            chart->setCellValue(row.cells[static_cast<std::size_t>(column - 1)]);
+    // A large file's rows are copied in parts at once.
+    chart->fillRows([&result](DataChart::CellWriter &cells, int first, int last) {
+        for (int r = first; r <= last; ++r) {
+            const logger::ChartRow &row = result.rows[static_cast<std::size_t>(r - 1)];
+            cells.selectRow(r);
+            cells.selectColumn(1);
+            cells.setRowLabel(QUtf8StringView(row.label.data(), row.label.size()));
+            cells.setCellValue(row.cells[0]);
+            for (int column = 2; column <= DataChart::ColumnCount; ++column) {
+                cells.selectColumn(column);
+                cells.setCellValue(row.cells[static_cast<std::size_t>(column - 1)]);
+            }
         }
-    }
+    });
     bar->setPanelText(3, QString::fromStdString(result.statusTexts[2]));
     bar->setPanelText(4, QString::fromStdString(result.statusTexts[3]));
     bar->setPanelText(5, QString::fromStdString(result.statusTexts[4]));

@@ -9,6 +9,7 @@
 #include <QLineSeries>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -65,9 +66,15 @@ private slots:
     void filledGridDrawsEveryCell();
     void cellsWaitForRedraw();
     void rowCountShrinksAndGrows();
+    void rowLabelsOfAnyLength_data();
+    void rowLabelsOfAnyLength();
+    void fillRowsReachesEveryRowOnce_data();
+    void fillRowsReachesEveryRowOnce();
     void decimationKeepsSingleRowSpike_data();
     void decimationKeepsSingleRowSpike();
     void decimationOfFewRowsKeepsEveryPoint();
+    void decimationInSlicesMakesTheWhole_data();
+    void decimationInSlicesMakesTheWhole();
     void samePixelPointsDropped();
     void millionRowsDrawReducedWithFewLabels();
     void duplicateRowLabels();
@@ -187,6 +194,75 @@ void TestDataChart::rowCountShrinksAndGrows()
     QVERIFY(chart.timeAxisLabels().isEmpty());
 }
 
+// Labels of up to 15 bytes are held inline, longer ones aside; a row keeps
+// whichever it was given last, and a row dropped by a smaller grid comes back empty.
+void TestDataChart::rowLabelsOfAnyLength_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    const QString inlineLabel = QStringLiteral("123456789.00s");
+    const QString longLabel = QStringLiteral("Zeit 123456789.00 s, Höhe über null");
+    QTest::newRow("short after long") << longLabel << inlineLabel;
+    QTest::newRow("long after short") << inlineLabel << longLabel;
+    QTest::newRow("long after long") << longLabel << longLabel + QStringLiteral("!");
+    QTest::newRow("exactly 15 bytes, one of them two") << QStringLiteral("Höhe 123456789") << QString();
+}
+
+void TestDataChart::rowLabelsOfAnyLength()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    DataChart chart;
+    chart.setRowCount(3);
+    chart.selectRow(2);
+    chart.setRowLabel(first);
+    QCOMPARE(chart.rowLabel(2), first);
+    const QByteArray utf8 = second.toUtf8();
+    chart.setRowLabel(QUtf8StringView(utf8));
+    QCOMPARE(chart.rowLabel(2), second);
+    QCOMPARE(chart.rowLabel(1), QStringLiteral("Z1")); // of the design grid
+    chart.selectRow(3);
+    chart.setRowLabel(first);
+    chart.setRowCount(2);
+    chart.setRowCount(3);
+    QCOMPARE(chart.rowLabel(3), QString());
+    QCOMPARE(chart.rowLabel(2), second);
+}
+
+// Whether the grid is filled in one part or in several at once.
+void TestDataChart::fillRowsReachesEveryRowOnce_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("small") << 1000;
+    QTest::newRow("large") << 1'000'003;
+}
+
+void TestDataChart::fillRowsReachesEveryRowOnce()
+{
+    QFETCH(int, rows);
+    DataChart chart;
+    chart.setRowCount(rows);
+    std::vector<int> visits(static_cast<std::size_t>(rows));
+    chart.fillRows([&visits](DataChart::CellWriter &cells, int first, int last) {
+        for (int r = first; r <= last; ++r) {
+            ++visits[static_cast<std::size_t>(r - 1)];
+            cells.selectRow(r);
+            const QByteArray label = QByteArray::number(r) + "s";
+            cells.setRowLabel(QUtf8StringView(label));
+            for (int c = 1; c <= DataChart::ColumnCount; ++c) {
+                cells.selectColumn(c);
+                cells.setCellValue(r * 10.0 + c);
+            }
+        }
+    });
+    QCOMPARE(std::count(visits.begin(), visits.end(), 1), rows);
+    for (const int r : {1, rows / 3, rows / 2 + 1, rows}) {
+        QCOMPARE(chart.rowLabel(r), QString::number(r) + QStringLiteral("s"));
+        QCOMPARE(chart.cellValue(r, 1), r * 10.0 + 1);
+        QCOMPARE(chart.cellValue(r, 4), r * 10.0 + 4);
+    }
+}
+
 void TestDataChart::decimationKeepsSingleRowSpike_data()
 {
     QTest::addColumn<int>("spikeRow");
@@ -224,6 +300,40 @@ void TestDataChart::decimationOfFewRowsKeepsEveryPoint()
     QCOMPARE(DecimateRows(values, 3, 5, 100),
              QList<QPointF>({QPointF(3, -1), QPointF(4, 7), QPointF(5, 7)}));
     QVERIFY(DecimateRows(values, 6, 5, 100).isEmpty());
+}
+
+void TestDataChart::decimationInSlicesMakesTheWhole_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("firstRow");
+    QTest::addColumn<int>("lastRow");
+    QTest::addColumn<int>("pixelColumns");
+    QTest::addColumn<int>("slices");
+    QTest::newRow("reduced, uneven slices") << 10000 << 1 << 10000 << 101 << 7;
+    QTest::newRow("reduced, visible range inside") << 10000 << 55 << 9001 << 300 << 4;
+    QTest::newRow("every point") << 300 << 1 << 300 << 100 << 4;
+    QTest::newRow("more slices than columns") << 10000 << 1 << 10000 << 3 << 5;
+}
+
+// Slices of pixel columns, put together in order, give the whole reduction.
+void TestDataChart::decimationInSlicesMakesTheWhole()
+{
+    QFETCH(int, rows);
+    QFETCH(int, firstRow);
+    QFETCH(int, lastRow);
+    QFETCH(int, pixelColumns);
+    QFETCH(int, slices);
+    std::vector<double> values(static_cast<std::size_t>(rows));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = i % 97 == 5 ? Empty : std::sin(static_cast<double>(i) * 0.01) + (i % 501 == 0 ? 9 : 0);
+    QList<QPointF> sliced;
+    for (int slice = 0; slice < slices; ++slice)
+        sliced.append(DecimatePixelColumns(values, firstRow, lastRow, pixelColumns,
+                                           slice * pixelColumns / slices,
+                                           (slice + 1) * pixelColumns / slices));
+    const QList<QPointF> whole = DecimateRows(values, firstRow, lastRow, pixelColumns);
+    QVERIFY(!whole.isEmpty());
+    QCOMPARE(sliced, whole);
 }
 
 void TestDataChart::samePixelPointsDropped()
