@@ -7,6 +7,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHash>
 #include <QLegend>
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -33,7 +35,7 @@ constexpr int MinLabelSpacing = 50; // pixels from one time label to the next
 // thread.
 constexpr std::int64_t RowsPerThread = 100'000;
 constexpr std::int64_t MaxThreads = 8;
-// Used until the chart has been laid out once.
+// Used until the chart has been shown and laid out.
 constexpr int FallbackPlotWidth = 1024;
 constexpr int FallbackPlotHeight = 600;
 
@@ -155,6 +157,18 @@ DataChart::DataChart(QWidget *parent)
     m_chart->legend()->setVisible(true);
     m_chart->legend()->setAlignment(Qt::AlignRight);
 
+    m_view = new QChartView(m_chart, this);
+    m_view->setObjectName(QStringLiteral("chartView"));
+    m_view->setAccessibleName(QStringLiteral("Diagramm"));
+    m_view->setRenderHint(QPainter::Antialiasing, false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    // The scene polishes its items at the first paint at the latest, and the
+    // legend's show event then has the chart lay out its axes a second time.
+    // Polished now, while the chart is empty, that costs nothing.
+    QCoreApplication::sendPostedEvents(m_view->scene(), QEvent::MetaCall);
+
     m_timeAxis = new QCategoryAxis;
     m_timeAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     m_valueAxis = new QValueAxis;
@@ -178,14 +192,6 @@ DataChart::DataChart(QWidget *parent)
     }
     m_lines = new PlotLines(m_chart, pens);
 
-    m_view = new QChartView(m_chart, this);
-    m_view->setObjectName(QStringLiteral("chartView"));
-    m_view->setAccessibleName(QStringLiteral("Diagramm"));
-    m_view->setRenderHint(QPainter::Antialiasing, false);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
-
     // The reduction depends on the plot's size in pixels; rebuilding once
     // after the layout has settled avoids work inside the chart's own layout.
     // The lines move with the plot at once, as series would.
@@ -198,7 +204,7 @@ DataChart::DataChart(QWidget *parent)
             this,
             [this] {
                 m_rebuildQueued = false;
-                const QRectF area = m_chart->plotArea();
+                const QRectF area = shownPlotArea();
                 if (static_cast<int>(area.width()) != m_builtWidth
                     || static_cast<int>(area.height()) != m_builtHeight)
                     rebuild();
@@ -217,10 +223,12 @@ DataChart::~DataChart() = default;
 void DataChart::fillDesignGrid()
 {
     setRowCount(DesignRowCount);
+    char label[8] = {'Z'};
     for (int row = 1; row <= DesignRowCount; ++row) {
         selectRow(row);
         selectColumn(1);
-        setRowLabel(QString(QLatin1Char('Z') + QString::number(row)));
+        const char *end = std::to_chars(label + 1, label + sizeof label, row).ptr;
+        setRowLabel(QUtf8StringView(label, end - label));
         setCellValue((row * 37) % 100);
     }
 }
@@ -360,9 +368,22 @@ QGraphicsItem *DataChart::linesItem() const
     return m_lines;
 }
 
+QRectF DataChart::shownPlotArea() const
+{
+    // Before the chart is first shown it has only been laid out, if at all,
+    // for a placeholder size.
+    return m_shown ? m_chart->plotArea() : QRectF();
+}
+
+void DataChart::showEvent(QShowEvent *event)
+{
+    m_shown = true;
+    QWidget::showEvent(event);
+}
+
 void DataChart::rebuild()
 {
-    const QRectF area = m_chart->plotArea();
+    const QRectF area = shownPlotArea();
     m_builtWidth = static_cast<int>(area.width());
     m_builtHeight = static_cast<int>(area.height());
     const int width = m_builtWidth >= 1 ? m_builtWidth : FallbackPlotWidth;

@@ -3,6 +3,7 @@
 #include <QAnyStringView>
 #include <QList>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -117,9 +118,13 @@ public:
     QStringList timeAxisLabels() const { return m_shownLabels; }
     int timeLabelStep() const { return m_labelStep; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     static constexpr double Empty = std::numeric_limits<double>::quiet_NaN();
 
+    QRectF shownPlotArea() const; // empty before the chart is first shown
     void fillDesignGrid();
     void rebuild();
     void updateTimeLabels(int firstRow, int lastRow, int pixelWidth);
@@ -141,6 +146,7 @@ private:
     int m_builtWidth = -1; // plot size of the last rebuild, in pixels
     int m_builtHeight = -1;
     bool m_rebuildQueued = false;
+    bool m_shown = false; // once shown, the plot area is the real one
     // Last: it goes first, while the view it watches is still whole.
     std::unique_ptr<ChartInteraction> m_interaction;
 };
