@@ -23,6 +23,7 @@
 #include <exception>
 #include <latch>
 #include <new>
+#include <numbers>
 #include <utility>
 #include <vector>
 #include <type_traits>
@@ -140,6 +141,14 @@ std::pair<double, double> timeRange(int firstRow, int lastRow)
     return {0, 1};
 }
 
+// A whole number from 10 to 90 without meaning: a gentle wave looks calm and
+// costs little to draw at start, where a zigzag over the whole height would
+// fill the plot with steep lines.
+double placeholderValue(int row)
+{
+    return std::round(50 + 40 * std::sin(row * (2 * std::numbers::pi / 128)));
+}
+
 } // namespace
 
 DataChart::DataChart(QWidget *parent)
@@ -229,7 +238,7 @@ void DataChart::fillDesignGrid()
         selectColumn(1);
         const char *end = std::to_chars(label + 1, label + sizeof label, row).ptr;
         setRowLabel(QUtf8StringView(label, end - label));
-        setCellValue((row * 37) % 100);
+        setCellValue(placeholderValue(row));
     }
 }
 
