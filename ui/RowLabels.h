@@ -29,7 +29,7 @@ public:
             assignAside(index, text);
             return;
         }
-        std::memcpy(slot.text, text.data(), text.size());
+        CopyShort(slot.text, text);
         slot.size = static_cast<std::uint8_t>(text.size());
     }
     std::string_view operator[](std::size_t index) const;
@@ -44,6 +44,25 @@ private:
     };
 
     void assignAside(std::size_t index, std::string_view text);
+
+    // Up to InlineBytes bytes in two overlapping copies of fixed size, which
+    // the compiler makes as plain moves: a million labels are set per file,
+    // and a call to memcpy for each would cost more than the copy.
+    static void CopyShort(char *to, std::string_view text)
+    {
+        const std::size_t n = text.size();
+        const char *from = text.data();
+        if (n >= 8) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + n - 8, from + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + n - 4, from + n - 4, 4);
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                to[i] = from[i];
+        }
+    }
 
     std::vector<Slot> m_slots;
     std::unordered_map<std::size_t, std::string> m_long; // by index
