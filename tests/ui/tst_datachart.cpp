@@ -206,6 +206,11 @@ void TestDataChart::rowLabelsOfAnyLength_data()
     QTest::newRow("long after short") << inlineLabel << longLabel;
     QTest::newRow("long after long") << longLabel << longLabel + QStringLiteral("!");
     QTest::newRow("exactly 15 bytes, one of them two") << QStringLiteral("Höhe 123456789") << QString();
+    // Every inline length, each copied in pieces of its own size.
+    const QString digits = QStringLiteral("123456789012345");
+    for (qsizetype length = 0; length <= digits.size(); ++length)
+        QTest::addRow("%lld bytes after long", static_cast<long long>(length))
+            << longLabel << digits.left(length);
 }
 
 void TestDataChart::rowLabelsOfAnyLength()
