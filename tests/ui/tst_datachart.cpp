@@ -209,8 +209,9 @@ void TestDataChart::rowLabelsOfAnyLength_data()
     // Every inline length, each copied in pieces of its own size.
     const QString digits = QStringLiteral("123456789012345");
     for (qsizetype length = 0; length <= digits.size(); ++length)
-        QTest::addRow("%lld bytes after long", static_cast<long long>(length))
-            << longLabel << digits.left(length);
+        QTest::addRow("%lld bytes, then %lld", static_cast<long long>(length),
+                      static_cast<long long>(digits.size() - length))
+            << digits.left(length) << digits.right(digits.size() - length);
 }
 
 void TestDataChart::rowLabelsOfAnyLength()
