@@ -18,8 +18,11 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 echo "==> Building the benchmarks with $jobs jobs"
 cmake --build "$build" --target loggerview_bench loggerview --parallel "$jobs"
 
-echo "==> Running the benchmarks (medians of 5 repetitions)"
-QT_QPA_PLATFORM=offscreen "$build/bench/loggerview_bench" --benchmark_repetitions=5 \
+# Repetitions in random order: a machine that is slower for a while then
+# slows both sides of a ratio alike instead of one of them.
+echo "==> Running the benchmarks (medians of 7 repetitions in random order)"
+QT_QPA_PLATFORM=offscreen "$build/bench/loggerview_bench" --benchmark_repetitions=7 \
+    --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true "$@"
 
 echo "==> Peak resident memory of the program loading 1,000,000 records"
