@@ -274,7 +274,8 @@ void DataChart::CellWriter::setRowLabel(QAnyStringView label)
     const auto index = static_cast<std::size_t>(m_row - 1);
     label.visit([&](auto view) {
         if constexpr (std::is_same_v<decltype(view), QUtf8StringView>)
-            m_chart.m_rowLabels.assign(index, std::string_view(view.data(), static_cast<std::size_t>(view.size())));
+            m_chart.m_rowLabels.assign(
+                index, std::string_view(view.data(), static_cast<std::size_t>(view.size())));
         else
             m_chart.m_rowLabels.assign(index, view.toString().toStdString());
     });

@@ -145,10 +145,9 @@ private:
     double m_height = 0;
 };
 
-// The value of largest magnitude, the first one where several tie. Chosen
-// without a branch, as a wandering height sets a new largest value at no
-// predictable record, and with the magnitude kept apart, so that each record
-// waits for one comparison only.
+// The value of largest magnitude, the first one where several tie. The
+// magnitude is kept apart, so that each record waits for one comparison only
+// instead of taking the magnitude of the value so far first.
 struct LargestValue {
     double value = 0;
     double magnitude = 0;
