@@ -2,7 +2,7 @@
 
 #include "Windows.h"
 
-#include "Form1.h"
+#include "window/Form1.h"
 
 #include <logger/EvaluationResult.h>
 

@@ -1,7 +1,7 @@
 #include "Windows.h"
 
-#include "Form1.h"
-#include "OpenFileDialog.h"
+#include "window/Form1.h"
+#include "window/OpenFileDialog.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

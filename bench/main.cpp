@@ -5,8 +5,8 @@
 #include "Memory.h"
 #include "Windows.h"
 
-#include "ErrorMessage.h"
-#include "Form1.h"
+#include "window/ErrorMessage.h"
+#include "window/Form1.h"
 #include "HeapPolicy.h"
 
 #include <QApplication>

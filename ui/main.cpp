@@ -1,5 +1,5 @@
-#include "DesktopIdentity.h"
-#include "Form1.h"
+#include "window/DesktopIdentity.h"
+#include "window/Form1.h"
 #include "HeapPolicy.h"
 
 #include <QApplication>

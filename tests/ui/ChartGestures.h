@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataChart.h"
+#include "chart/DataChart.h"
 
 #include <QApplication>
 #include <QByteArray>

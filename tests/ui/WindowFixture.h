@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ErrorMessage.h"
-#include "Form1.h"
-#include "OpenFileDialog.h"
+#include "window/ErrorMessage.h"
+#include "window/Form1.h"
+#include "window/OpenFileDialog.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -1,12 +1,12 @@
 // Bad input end to end through the window: every case ends in the German
 // message naming the file and leaves the window as the previous good load
 // left it. Also: unusual but valid names load, and nothing is ever written.
-#include "DataChart.h"
-#include "ErrorMessage.h"
-#include "Form1.h"
+#include "chart/DataChart.h"
+#include "window/ErrorMessage.h"
+#include "window/Form1.h"
 #include "LoggerFixture.h"
-#include "OpenFileDialog.h"
-#include "StatusPanelBar.h"
+#include "window/OpenFileDialog.h"
+#include "window/StatusPanelBar.h"
 
 #include <QCheckBox>
 #include <QDir>

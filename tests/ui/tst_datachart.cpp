@@ -1,5 +1,5 @@
-#include "DataChart.h"
-#include "Decimation.h"
+#include "chart/DataChart.h"
+#include "chart/Decimation.h"
 
 #include <QCategoryAxis>
 #include <QChart>

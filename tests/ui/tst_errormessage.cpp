@@ -1,4 +1,4 @@
-#include "ErrorMessage.h"
+#include "window/ErrorMessage.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,12 +1,12 @@
 #include "LoggerFixture.h"
 #include "WindowFixture.h"
 
-#include "DataChart.h"
-#include "ErrorMessage.h"
-#include "Form1.h"
-#include "OpenFileDialog.h"
-#include "StatusPanelBar.h"
-#include "Twips.h"
+#include "chart/DataChart.h"
+#include "window/ErrorMessage.h"
+#include "window/Form1.h"
+#include "window/OpenFileDialog.h"
+#include "window/StatusPanelBar.h"
+#include "window/Twips.h"
 
 #include <QAccessible>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "LoggerFixture.h"
 
-#include "DataChart.h"
-#include "Form1.h"
-#include "OpenFileDialog.h"
-#include "StatusPanelBar.h"
+#include "chart/DataChart.h"
+#include "window/Form1.h"
+#include "window/OpenFileDialog.h"
+#include "window/StatusPanelBar.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include "ChartGestures.h"
-#include "ChartInteraction.h"
-#include "DataChart.h"
-#include "Form1.h"
+#include "chart/ChartInteraction.h"
+#include "chart/DataChart.h"
+#include "window/Form1.h"
 
 #include <QChart>
 #include <QChartView>

@@ -1,6 +1,6 @@
 #include "ChartGestures.h"
-#include "ChartInteraction.h"
-#include "DataChart.h"
+#include "chart/ChartInteraction.h"
+#include "chart/DataChart.h"
 
 #include <QApplication>
 #include <QChart>

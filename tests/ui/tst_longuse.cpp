@@ -1,12 +1,12 @@
 // Long use: thousands of load and toggle cycles over files of very different
 // size, now and then a failing one, must not make the process grow. A leak
 // of a row, a series point or a message would show in the resident size.
-#include "DataChart.h"
-#include "ErrorMessage.h"
-#include "Form1.h"
+#include "chart/DataChart.h"
+#include "window/ErrorMessage.h"
+#include "window/Form1.h"
 #include "LoggerFixture.h"
-#include "OpenFileDialog.h"
-#include "StatusPanelBar.h"
+#include "window/OpenFileDialog.h"
+#include "window/StatusPanelBar.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

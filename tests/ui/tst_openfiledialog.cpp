@@ -1,4 +1,4 @@
-#include "OpenFileDialog.h"
+#include "window/OpenFileDialog.h"
 
 #include <QApplication>
 #include <QComboBox>

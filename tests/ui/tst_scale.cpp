@@ -5,11 +5,11 @@
 #include "LoggerFixture.h"
 #include "WindowFixture.h"
 
-#include "DataChart.h"
-#include "Decimation.h"
-#include "ErrorMessage.h"
-#include "Form1.h"
-#include "OpenFileDialog.h"
+#include "chart/DataChart.h"
+#include "chart/Decimation.h"
+#include "window/ErrorMessage.h"
+#include "window/Form1.h"
+#include "window/OpenFileDialog.h"
 
 #include <QChart>
 #include <QChartView>

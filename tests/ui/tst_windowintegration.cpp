@@ -2,11 +2,11 @@
 #include "WindowFixture.h"
 
 #include "ChartGestures.h"
-#include "DataChart.h"
-#include "DesktopIdentity.h"
-#include "ErrorMessage.h"
-#include "Form1.h"
-#include "OpenFileDialog.h"
+#include "chart/DataChart.h"
+#include "window/DesktopIdentity.h"
+#include "window/ErrorMessage.h"
+#include "window/Form1.h"
+#include "window/OpenFileDialog.h"
 
 #include <QApplication>
 #include <QChartView>

@@ -1,6 +1,6 @@
 #include "Form1.h"
 
-#include "DataChart.h"
+#include "chart/DataChart.h"
 #include "ErrorMessage.h"
 #include "FileDrop.h"
 #include "StatusPanelBar.h"
