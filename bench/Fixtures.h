@@ -5,7 +5,7 @@
 
 namespace bench {
 
-inline constexpr std::size_t SmallRecords = 8190;     // the largest file of the original format
+inline constexpr std::size_t SmallRecords = 8190;      // the largest file of the original format
 inline constexpr std::size_t LargeRecords = 1'000'000; // about 2.8 hours at interval code 10
 
 // A temporary folder with one generated recording per size, removed on destruction.

@@ -5,9 +5,9 @@
 #include "Memory.h"
 #include "Windows.h"
 
+#include "HeapPolicy.h"
 #include "window/ErrorMessage.h"
 #include "window/Form1.h"
-#include "HeapPolicy.h"
 
 #include <QApplication>
 #include <QChart>
@@ -16,8 +16,8 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QVBoxLayout>
 #include <QValueAxis>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
@@ -285,7 +285,8 @@ public:
                 continue;
             if (median)
                 medianSeen[name] = true;
-            seconds[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            seconds[name] =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -333,8 +334,8 @@ void PrintGoals(const GoalReporter &reporter)
         }
         const double ratio = (*top / goal.numeratorScale) / (*bottom / goal.denominatorScale);
         const bool met = goal.atMost ? ratio <= goal.limit : ratio >= goal.limit;
-        std::printf("  %-32s = %7.2f  (%s %g)  %s\n", goal.text, ratio, goal.atMost ? "<=" : ">=",
-                    goal.limit, met ? "met" : "NOT met");
+        std::printf("  %-32s = %7.2f  (%s %g)  %s\n", goal.text, ratio,
+                    goal.atMost ? "<=" : ">=", goal.limit, met ? "met" : "NOT met");
     }
 }
 

@@ -26,8 +26,8 @@ void Check(bool condition, const char *what)
     }
 }
 
-constexpr std::string_view Prefixes[5] = {"Interval=", "Messzeit=", "Höhe=",
-                                          "Geschwindigkeit=", "max_zg="};
+constexpr std::string_view Prefixes[5] = {
+    "Interval=", "Messzeit=", "Höhe=", "Geschwindigkeit=", "max_zg="};
 
 void CheckResult(const logger::EvaluationResult &result, std::size_t length)
 {
@@ -56,8 +56,8 @@ std::string WithComma(std::string text)
 void CheckSeparators(const logger::EvaluationResult &point, const logger::EvaluationResult &comma)
 {
     for (std::size_t i = 0; i < 5; ++i)
-        Check(point.statusTexts[i].find(',') == std::string::npos &&
-                  WithComma(point.statusTexts[i]) == comma.statusTexts[i],
+        Check(point.statusTexts[i].find(',') == std::string::npos
+                  && WithComma(point.statusTexts[i]) == comma.statusTexts[i],
               "status text differs only in its separator");
     for (std::size_t r = 0; r < point.rows.size(); ++r) {
         Check(WithComma(std::string(point.rows[r].label)) == comma.rows[r].label,
@@ -90,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         try {
             logger::LoggerFile file(std::move(bytes));
         } catch (const logger::LoggerError &error) {
-            Check(error.reason() == logger::LoggerErrorReason::TooShort, "short file gives TooShort");
+            Check(error.reason() == logger::LoggerErrorReason::TooShort,
+                  "short file gives TooShort");
             return 0;
         }
         Check(false, "short file throws");
@@ -98,16 +99,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size > logger::MaxFileSize)
         return -1; // not worth adding to the corpus
 
-    const logger::MotionEvaluation evaluation = logger::EvaluateMotion(logger::LoggerFile(std::move(bytes)));
+    const logger::MotionEvaluation evaluation =
+        logger::EvaluateMotion(logger::LoggerFile(std::move(bytes)));
     Check(evaluation.samples.size() == size / 4 - 1, "one sample per record");
 
-    const logger::EvaluationResult both = logger::BuildEvaluationResult(evaluation, true, true, ".");
+    const logger::EvaluationResult both =
+        logger::BuildEvaluationResult(evaluation, true, true, ".");
     CheckResult(both, size);
-    const logger::EvaluationResult comma = logger::BuildEvaluationResult(evaluation, true, true, ",");
+    const logger::EvaluationResult comma =
+        logger::BuildEvaluationResult(evaluation, true, true, ",");
     CheckResult(comma, size);
     CheckSeparators(both, comma);
 
-    for (const auto &[showSpeed, showHeight] : {std::pair{false, true}, {true, false}, {false, false}}) {
+    for (const auto &[showSpeed, showHeight] :
+         {std::pair{false, true}, {true, false}, {false, false}}) {
         const logger::EvaluationResult other =
             logger::BuildEvaluationResult(evaluation, showSpeed, showHeight, ",");
         CheckResult(other, size);

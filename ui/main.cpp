@@ -1,6 +1,6 @@
+#include "HeapPolicy.h"
 #include "window/DesktopIdentity.h"
 #include "window/Form1.h"
-#include "HeapPolicy.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

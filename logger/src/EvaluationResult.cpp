@@ -48,8 +48,7 @@ class TimeLabelSequence {
 public:
     TimeLabelSequence(double sampleInterval, std::string_view separator)
         : m_dt(sampleInterval), m_separator(separator)
-    {
-    }
+    {}
 
     void assign(TimeLabel &label, std::size_t r)
     {
@@ -94,7 +93,7 @@ private:
     double m_dt;
     std::string_view m_separator;
     std::uint64_t m_whole = std::numeric_limits<std::uint64_t>::max(); // of the prefix
-    TimeLabel m_prefix{};                                               // whole digits, separator
+    TimeLabel m_prefix{};                                              // whole digits, separator
     std::size_t m_prefixSize = 0;
 };
 

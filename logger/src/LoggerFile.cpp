@@ -62,8 +62,7 @@ private:
 
 LoggerError::LoggerError(LoggerErrorReason reason, std::filesystem::path path)
     : std::runtime_error(Message(reason, path)), m_reason(reason), m_path(std::move(path))
-{
-}
+{}
 
 LoggerFile::LoggerFile(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes))
 {

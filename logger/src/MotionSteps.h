@@ -209,11 +209,10 @@ MotionEvaluation EvaluateSteps(const LoggerFile &file, OnSample &&onSample)
 {
     MotionIntegrator integrator(SampleInterval(file.intervalCode()));
     MotionMaxima maxima;
-    integrator.run(file, 1, file.recordCount() + 1,
-                   [&](std::size_t r, const MotionSample &sample) {
-                       maxima.take(sample);
-                       onSample(r, sample);
-                   });
+    integrator.run(file, 1, file.recordCount() + 1, [&](std::size_t r, const MotionSample &sample) {
+        maxima.take(sample);
+        onSample(r, sample);
+    });
     return Summary(maxima, integrator);
 }
 

@@ -24,8 +24,8 @@ struct DecimalForm {
 DecimalForm Decimal15(double value)
 {
     char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value,
-                                   std::chars_format::scientific, SignificantDigits - 1)
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific,
+                                   SignificantDigits - 1)
                          .ptr;
     DecimalForm form;
     const char *p = text;
@@ -65,8 +65,7 @@ void AppendWhole(std::string &out, std::uint64_t number)
 }
 
 // Rounds the 15-digit decimal form, so 1.005 (binary just below) gives 1.01.
-void AppendFixed2Exact(std::string &out, double value, bool zeroDigit,
-                       std::string_view separator)
+void AppendFixed2Exact(std::string &out, double value, bool zeroDigit, std::string_view separator)
 {
     const DecimalForm form = Decimal15(value);
     // Digits of the 15-digit form times 100, rounded to a whole number.

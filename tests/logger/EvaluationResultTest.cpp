@@ -33,7 +33,10 @@ struct IntervalCase {
     std::vector<std::pair<std::size_t, const char *>> labels; // row, label
 };
 
-void PrintTo(const IntervalCase &c, std::ostream *out) { *out << "code " << int{c.code}; }
+void PrintTo(const IntervalCase &c, std::ostream *out)
+{
+    *out << "code " << int{c.code};
+}
 
 class Interval : public testing::TestWithParam<IntervalCase> {};
 
@@ -51,24 +54,27 @@ TEST_P(Interval, GivesTextsAndRowLabels)
 
 INSTANTIATE_TEST_SUITE_P(
     , Interval,
-    testing::Values(IntervalCase{10, "Interval=10.24ms ", "Messzeit=5.24s ",
-                                 {{1, "0.01s"}, {19, "0.19s"}, {20, "0.20s"}, {100, "1.02s"},
-                                  {512, "5.24s"}}},
-                    IntervalCase{1, "Interval=1.02ms ", "Messzeit=.52s ",
-                                 {{1, "0.00s"}, {100, "0.10s"}, {512, "0.52s"}}},
-                    IntervalCase{0, "Interval=.00ms ", "Messzeit=.00s ",
-                                 {{1, "0.00s"}, {512, "0.00s"}}},
-                    IntervalCase{255, "Interval=261.12ms ", "Messzeit=133.69s ",
-                                 {{1, "0.26s"}, {512, "133.69s"}}}));
+    testing::Values(
+        IntervalCase{10,
+                     "Interval=10.24ms ",
+                     "Messzeit=5.24s ",
+                     {{1, "0.01s"}, {19, "0.19s"}, {20, "0.20s"}, {100, "1.02s"}, {512, "5.24s"}}},
+        IntervalCase{1,
+                     "Interval=1.02ms ",
+                     "Messzeit=.52s ",
+                     {{1, "0.00s"}, {100, "0.10s"}, {512, "0.52s"}}},
+        IntervalCase{0, "Interval=.00ms ", "Messzeit=.00s ", {{1, "0.00s"}, {512, "0.00s"}}},
+        IntervalCase{
+            255, "Interval=261.12ms ", "Messzeit=133.69s ", {{1, "0.26s"}, {512, "133.69s"}}}));
 
 TEST(StatusTexts, OfAFileWithoutRecords)
 {
     const EvaluationResult result = Evaluate({9, 10, 9, 9, 0xFF, 0xFF, 0xFF});
     EXPECT_EQ(result.rowCount, 0u);
     EXPECT_TRUE(result.rows.empty());
-    const std::array<std::string, 5> expected{
-        "Interval=10.24ms ", "Messzeit=5.24s ", "Höhe=.00m ", "Geschwindigkeit=.00m/s ",
-        "max_zg=.00g max_vz=.00m/s max_h=.00m "};
+    const std::array<std::string, 5> expected{"Interval=10.24ms ", "Messzeit=5.24s ", "Höhe=.00m ",
+                                              "Geschwindigkeit=.00m/s ",
+                                              "max_zg=.00g max_vz=.00m/s max_h=.00m "};
     EXPECT_EQ(result.statusTexts, expected);
 }
 
@@ -227,7 +233,10 @@ struct StepsCase {
     std::vector<RawRecord> records;
 };
 
-void PrintTo(const StepsCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const StepsCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class EvaluateLoggerFileSteps : public testing::TestWithParam<StepsCase> {};
 

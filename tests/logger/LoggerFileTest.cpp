@@ -89,13 +89,11 @@ TEST_P(RawCount, IsBigEndianAndValidBelow1024)
     EXPECT_EQ(file.record(1).xCount, static_cast<std::uint16_t>(c.low << 8 | c.high));
 }
 
-INSTANTIATE_TEST_SUITE_P(, RawCount,
-                         testing::Values(CountCase{0x03, 0xFF, 1023, true},
-                                         CountCase{0x04, 0x00, 1024, false},
-                                         CountCase{0xFF, 0xFF, 65535, false},
-                                         CountCase{0x02, 0x00, 512, true},
-                                         CountCase{0x01, 0x00, 256, true},
-                                         CountCase{0x00, 0x00, 0, true}));
+INSTANTIATE_TEST_SUITE_P(
+    , RawCount,
+    testing::Values(CountCase{0x03, 0xFF, 1023, true}, CountCase{0x04, 0x00, 1024, false},
+                    CountCase{0xFF, 0xFF, 65535, false}, CountCase{0x02, 0x00, 512, true},
+                    CountCase{0x01, 0x00, 256, true}, CountCase{0x00, 0x00, 0, true}));
 
 TEST(LoggerFileBytes, OutsideTheLimitsAreRefusedWithoutPath)
 {
@@ -147,8 +145,7 @@ std::filesystem::path LinkTo(const TempFolder &folder, const std::filesystem::pa
 const ErrorCase errorCases[] = {
     {"Missing", [](const TempFolder &f) { return f.path() / "none.bin"; },
      LoggerErrorReason::CannotOpen},
-    {"Directory", [](const TempFolder &f) { return f.path(); },
-     LoggerErrorReason::NotRegularFile},
+    {"Directory", [](const TempFolder &f) { return f.path(); }, LoggerErrorReason::NotRegularFile},
     // Opening a FIFO for reading would wait for a writer: it must come back at once.
     {"Fifo", Fifo, LoggerErrorReason::NotRegularFile},
     {"DevZero", [](const TempFolder &) { return std::filesystem::path("/dev/zero"); },
@@ -159,8 +156,7 @@ const ErrorCase errorCases[] = {
      LoggerErrorReason::NotRegularFile},
     {"Empty", [](const TempFolder &f) { return Bytes(f, 0); }, LoggerErrorReason::TooShort},
     {"OneByte", [](const TempFolder &f) { return Bytes(f, 1); }, LoggerErrorReason::TooShort},
-    {"ThreeBytes", [](const TempFolder &f) { return Bytes(f, 3); },
-     LoggerErrorReason::TooShort},
+    {"ThreeBytes", [](const TempFolder &f) { return Bytes(f, 3); }, LoggerErrorReason::TooShort},
     {"OneByteOverLimit", [](const TempFolder &f) { return Sparse(f, MaxFileSize + 1); },
      LoggerErrorReason::TooLarge},
     {"FiveMiB", [](const TempFolder &f) { return Sparse(f, 5 * 1024 * 1024); },
@@ -170,7 +166,10 @@ const ErrorCase errorCases[] = {
      LoggerErrorReason::TooLarge},
 };
 
-void PrintTo(const ErrorCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const ErrorCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class ReadError : public testing::TestWithParam<ErrorCase> {};
 

@@ -168,8 +168,8 @@ TEST(MissingCounts, CarryTheLastValidZValue)
         held[r - 1].z = 700;
     held[0].z = 512;
     std::vector<RawRecord> missing = held;
-    missing[0].z = 0xFFFF; // before any valid value: counts as 0, like 512
-    missing[5].z = 1024;   // in the rest window
+    missing[0].z = 0xFFFF;  // before any valid value: counts as 0, like 512
+    missing[5].z = 1024;    // in the rest window
     missing[30].z = 0x8000; // while integrating
     missing[59].z = 0xFFFF;
     missing[30].x = 0xFFFF;

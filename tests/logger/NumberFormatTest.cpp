@@ -23,7 +23,10 @@ struct PatternCase {
     const char *zeroText;  // "#0.00"
 };
 
-void PrintTo(const PatternCase &c, std::ostream *out) { *out << c.zeroText; }
+void PrintTo(const PatternCase &c, std::ostream *out)
+{
+    *out << c.zeroText;
+}
 
 class Pattern : public testing::TestWithParam<PatternCase> {};
 
@@ -39,8 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PatternCase{0.125, ".13", "0.13"}, PatternCase{-0.125, "-.13", "-0.13"},
                     PatternCase{-0.25, "-.25", "-0.25"}, PatternCase{10.24, "10.24", "10.24"},
                     PatternCase{1234.5, "1234.50", "1234.50"},
-                    PatternCase{-66.56, "-66.56", "-66.56"},
-                    PatternCase{5.24288, "5.24", "5.24"}));
+                    PatternCase{-66.56, "-66.56", "-66.56"}, PatternCase{5.24288, "5.24", "5.24"}));
 
 // These doubles lie just below a half in binary; their 15-digit form ends in
 // 5 and rounds away from zero, where printf's %.2f would round down.
@@ -55,16 +57,17 @@ INSTANTIATE_TEST_SUITE_P(
                     PatternCase{999999999999.995, "1000000000000.00", "1000000000000.00"}));
 
 // A negative number that rounds to zero shows no minus sign.
-INSTANTIATE_TEST_SUITE_P(
-    Edges, Pattern,
-    testing::Values(PatternCase{-0.004, ".00", "0.00"}, PatternCase{-0.0, ".00", "0.00"},
-                    PatternCase{-1e-300, ".00", "0.00"}, PatternCase{1e-320, ".00", "0.00"},
-                    PatternCase{-0.005, "-.01", "-0.01"},
-                    PatternCase{123456789012345678.0, "123456789012346000.00",
-                                "123456789012346000.00"},
-                    PatternCase{std::nan(""), "NaN", "NaN"},
-                    PatternCase{Inf, "Infinity", "Infinity"},
-                    PatternCase{-Inf, "-Infinity", "-Infinity"}));
+INSTANTIATE_TEST_SUITE_P(Edges, Pattern,
+                         testing::Values(PatternCase{-0.004, ".00", "0.00"},
+                                         PatternCase{-0.0, ".00", "0.00"},
+                                         PatternCase{-1e-300, ".00", "0.00"},
+                                         PatternCase{1e-320, ".00", "0.00"},
+                                         PatternCase{-0.005, "-.01", "-0.01"},
+                                         PatternCase{123456789012345678.0, "123456789012346000.00",
+                                                     "123456789012346000.00"},
+                                         PatternCase{std::nan(""), "NaN", "NaN"},
+                                         PatternCase{Inf, "Infinity", "Infinity"},
+                                         PatternCase{-Inf, "-Infinity", "-Infinity"}));
 
 TEST(FormatWithPattern, WritesHugeNumbersInFull)
 {
@@ -99,7 +102,7 @@ std::string ReferenceFixed2(double value)
     const std::string digits = std::string(1, p[0]) + std::string(p + 2, 14);
     const int exponent = std::atoi(p + 17);
     const long long mantissa = std::stoll(digits); // value = mantissa × 10^(exponent − 14)
-    const int shift = 12 - exponent;              // hundredths = mantissa / 10^shift
+    const int shift = 12 - exponent;               // hundredths = mantissa / 10^shift
     long long hundredths = 0;
     if (shift <= 16) {
         long long divisor = 1;
@@ -146,7 +149,10 @@ struct CellCase {
     const char *text;
 };
 
-void PrintTo(const CellCase &c, std::ostream *out) { *out << c.text; }
+void PrintTo(const CellCase &c, std::ostream *out)
+{
+    *out << c.text;
+}
 
 class Cell : public testing::TestWithParam<CellCase> {};
 
@@ -161,15 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
                     CellCase{-1.27491, "-1.27491"}, CellCase{test::Converted(1023), "651.47901"},
                     CellCase{test::Converted(0), "-652.75392"}, CellCase{0.1 + 0.2, "0.3"},
                     CellCase{100, "100"}, CellCase{0.00001, "0.00001"},
-                    CellCase{-0.000123, "-0.000123"},
-                    CellCase{999999999999999, "999999999999999"},
+                    CellCase{-0.000123, "-0.000123"}, CellCase{999999999999999, "999999999999999"},
                     CellCase{1.0 / 3, "0.333333333333333"},
                     CellCase{2.0 / 3 * 1e6, "666666.666666667"}, CellCase{1e15, "1E+15"},
                     CellCase{9.9999999999999999e14, "1E+15"}, CellCase{1.5e-7, "1.5E-07"},
                     CellCase{-1.25e-6, "-1.25E-06"}, CellCase{1e308, "1E+308"},
                     CellCase{-std::numeric_limits<double>::max(), "-1.79769313486232E+308"},
-                    CellCase{std::numeric_limits<double>::denorm_min(),
-                             "4.94065645841247E-324"},
+                    CellCase{std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
                     CellCase{std::nan(""), "NaN"}, CellCase{Inf, "Infinity"},
                     CellCase{-Inf, "-Infinity"}));
 
@@ -183,9 +187,8 @@ TEST(CellText, UsesTheGivenSeparator)
 std::string Digits15(double value)
 {
     char text[40];
-    return {text, std::to_chars(text, text + sizeof text, value,
-                                std::chars_format::scientific, 14)
-                      .ptr};
+    return {text,
+            std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14).ptr};
 }
 
 // Whatever the notation, the text reads back as the same 15-digit value.

@@ -26,8 +26,9 @@ inline QPointF plotPoint(const DataChart &chart, double fraction)
     return viewportPoint(chart, QPointF(plot.left() + fraction * plot.width(), plot.center().y()));
 }
 
-inline void mouse(const DataChart &chart, QEvent::Type type, QPointF position, Qt::MouseButton button,
-                  Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = {})
+inline void mouse(const DataChart &chart, QEvent::Type type, QPointF position,
+                  Qt::MouseButton button, Qt::MouseButtons buttons,
+                  Qt::KeyboardModifiers modifiers = {})
 {
     QWidget *viewport = chart.chartView()->viewport();
     QMouseEvent event(type, position, viewport->mapToGlobal(position), button, buttons, modifiers);
@@ -37,8 +38,8 @@ inline void mouse(const DataChart &chart, QEvent::Type type, QPointF position, Q
 inline void wheel(const DataChart &chart, QPointF position, int delta)
 {
     QWidget *viewport = chart.chartView()->viewport();
-    QWheelEvent event(position, viewport->mapToGlobal(position), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent event(position, viewport->mapToGlobal(position), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport, &event);
 }
 

@@ -16,7 +16,8 @@ namespace LoggerFixture {
 // Header with the interval code, then `records` records whose Z count is
 // zCount (x count 512 + record number mod 100). A Z count from 536 on makes
 // speed and height grow from record 20 on.
-inline QByteArray loggerBytes(int records, std::uint16_t zCount = 600, std::uint8_t intervalCode = 10)
+inline QByteArray loggerBytes(int records, std::uint16_t zCount = 600,
+                              std::uint8_t intervalCode = 10)
 {
     QByteArray bytes("\0\0\0\0", 4);
     bytes[1] = static_cast<char>(intervalCode);
@@ -34,11 +35,12 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(bytes) == bytes.size();
+           && file.write(bytes) == bytes.size();
 }
 
 // What the library makes of the file, under the separator the window uses.
-inline logger::EvaluationResult evaluate(const QString &path, bool showSpeed = true, bool showHeight = true)
+inline logger::EvaluationResult evaluate(const QString &path, bool showSpeed = true,
+                                         bool showHeight = true)
 {
     return logger::EvaluateLoggerFile(std::filesystem::path(QFile::encodeName(path).toStdString()),
                                       showSpeed, showHeight,

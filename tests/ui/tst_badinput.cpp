@@ -2,9 +2,9 @@
 // message naming the file and leaves the window as the previous good load
 // left it. Also: unusual but valid names load, and nothing is ever written.
 #include "chart/DataChart.h"
+#include "LoggerFixture.h"
 #include "window/ErrorMessage.h"
 #include "window/Form1.h"
-#include "LoggerFixture.h"
 #include "window/OpenFileDialog.h"
 #include "window/StatusPanelBar.h"
 
@@ -55,7 +55,10 @@ QString writeBytes(const QString &path, qsizetype size)
     return path;
 }
 
-QString missingFile(const QString &dir) { return dir + u"/fehlt.bin"_s; }
+QString missingFile(const QString &dir)
+{
+    return dir + u"/fehlt.bin"_s;
+}
 QString directory(const QString &dir)
 {
     const QString path = dir + u"/ordner.bin"_s;
@@ -68,7 +71,10 @@ QString fifo(const QString &dir)
     ::mkfifo(encoded(path).constData(), 0644);
     return path;
 }
-QString devZero(const QString &) { return u"/dev/zero"_s; }
+QString devZero(const QString &)
+{
+    return u"/dev/zero"_s;
+}
 QString linkLoop(const QString &dir)
 {
     const QString a = dir + u"/schleife_a.bin"_s;
@@ -77,10 +83,22 @@ QString linkLoop(const QString &dir)
     QFile::link(a, b);
     return a;
 }
-QString zeroBytes(const QString &dir) { return writeBytes(dir + u"/0.bin"_s, 0); }
-QString oneByte(const QString &dir) { return writeBytes(dir + u"/1.bin"_s, 1); }
-QString twoBytes(const QString &dir) { return writeBytes(dir + u"/2.bin"_s, 2); }
-QString threeBytes(const QString &dir) { return writeBytes(dir + u"/3.bin"_s, 3); }
+QString zeroBytes(const QString &dir)
+{
+    return writeBytes(dir + u"/0.bin"_s, 0);
+}
+QString oneByte(const QString &dir)
+{
+    return writeBytes(dir + u"/1.bin"_s, 1);
+}
+QString twoBytes(const QString &dir)
+{
+    return writeBytes(dir + u"/2.bin"_s, 2);
+}
+QString threeBytes(const QString &dir)
+{
+    return writeBytes(dir + u"/3.bin"_s, 3);
+}
 QString overSizeLimit(const QString &dir)
 {
     // Sparse: takes no disk space, and reading it would show as read bytes.
@@ -135,7 +153,8 @@ QStringList windowState(const Form1 &window)
 {
     const auto *chart = window.findChild<DataChart *>(u"chart"_s);
     const auto *bar = window.findChild<StatusPanelBar *>(u"bar"_s);
-    QStringList state{u"caption "_s + window.windowTitle(), u"loadedPath "_s + window.lastLoadedPath()};
+    QStringList state{u"caption "_s + window.windowTitle(),
+                      u"loadedPath "_s + window.lastLoadedPath()};
     for (int n = 1; n <= StatusPanelBar::PanelCount; ++n)
         state << u"panel %1 %2"_s.arg(n).arg(bar->panelText(n));
     state << u"rows %1"_s.arg(chart->rowCount());
@@ -165,7 +184,8 @@ void clickBox(Form1 &window, const QString &name)
 // The message for path, with the reason the library gave.
 void checkMessage(const QString &message, const QString &path, LoggerErrorReason reason)
 {
-    const QString opening = u"Die Datei \u201E"_s + path + u"\u201C konnte nicht ausgewertet werden."_s;
+    const QString opening =
+        u"Die Datei \u201E"_s + path + u"\u201C konnte nicht ausgewertet werden."_s;
     QVERIFY2(message.startsWith(opening), qPrintable(message));
     QVERIFY2(message.endsWith(ErrorMessage::reasonText(reason)), qPrintable(message));
 }
@@ -178,8 +198,8 @@ struct FileStamp {
     friend bool operator==(const FileStamp &a, const FileStamp &b)
     {
         return a.size == b.size && a.mode == b.mode && a.modified.tv_sec == b.modified.tv_sec
-            && a.modified.tv_nsec == b.modified.tv_nsec && a.changed.tv_sec == b.changed.tv_sec
-            && a.changed.tv_nsec == b.changed.tv_nsec;
+               && a.modified.tv_nsec == b.modified.tv_nsec && a.changed.tv_sec == b.changed.tv_sec
+               && a.changed.tv_nsec == b.changed.tv_nsec;
     }
 };
 
@@ -322,7 +342,8 @@ private slots:
         QVERIFY(QDir().mkdir(folder));
         const QString path = folder + u"/aufnahme.bin"_s;
         QVERIFY(LoggerFixture::writeFile(path, LoggerFixture::loggerBytes(GoodRecords)));
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         const auto listing = folderListing(folder);
 
         const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -346,7 +367,8 @@ private slots:
                 const bool onFile = event->len > 0 && QByteArray(event->name) == "aufnahme.bin";
                 opened += onFile && (event->mask & IN_OPEN) ? 1 : 0;
                 closedUnwritten += onFile && (event->mask & IN_CLOSE_NOWRITE) ? 1 : 0;
-                forbidden |= event->mask & ~quint32(IN_OPEN | IN_ACCESS | IN_CLOSE_NOWRITE | IN_ISDIR);
+                forbidden |=
+                    event->mask & ~quint32(IN_OPEN | IN_ACCESS | IN_CLOSE_NOWRITE | IN_ISDIR);
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }
         }

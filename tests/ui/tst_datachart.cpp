@@ -4,10 +4,10 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
-#include <QValueAxis>
 #include <QLegend>
 #include <QLineSeries>
 #include <QTest>
+#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +29,8 @@ void fill(DataChart &chart, const std::vector<std::vector<double>> &rows)
         chart.setRowLabel(QUtf8StringView(label));
         for (int c = 1; c <= DataChart::ColumnCount; ++c) {
             chart.selectColumn(c);
-            chart.setCellValue(rows[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]);
+            chart.setCellValue(
+                rows[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]);
         }
     }
 }
@@ -205,7 +206,8 @@ void TestDataChart::rowLabelsOfAnyLength_data()
     QTest::newRow("short after long") << longLabel << inlineLabel;
     QTest::newRow("long after short") << inlineLabel << longLabel;
     QTest::newRow("long after long") << longLabel << longLabel + QStringLiteral("!");
-    QTest::newRow("exactly 15 bytes, one of them two") << QStringLiteral("Höhe 123456789") << QString();
+    QTest::newRow("exactly 15 bytes, one of them two")
+        << QStringLiteral("Höhe 123456789") << QString();
     // Every inline length, each copied in pieces of its own size.
     const QString digits = QStringLiteral("123456789012345");
     for (qsizetype length = 0; length <= digits.size(); ++length)
@@ -331,7 +333,8 @@ void TestDataChart::decimationInSlicesMakesTheWhole()
     QFETCH(int, slices);
     std::vector<double> values(static_cast<std::size_t>(rows));
     for (std::size_t i = 0; i < values.size(); ++i)
-        values[i] = i % 97 == 5 ? Empty : std::sin(static_cast<double>(i) * 0.01) + (i % 501 == 0 ? 9 : 0);
+        values[i] =
+            i % 97 == 5 ? Empty : std::sin(static_cast<double>(i) * 0.01) + (i % 501 == 0 ? 9 : 0);
     QList<QPointF> sliced;
     for (int slice = 0; slice < slices; ++slice)
         sliced.append(DecimatePixelColumns(values, firstRow, lastRow, pixelColumns,
@@ -430,7 +433,8 @@ void TestDataChart::valueAxisFitsData()
         QVERIFY(axis->max() - axis->min() <= 3 * (high - low));
     // Tick labels stay apart: the format shows the tick step.
     const double step = (axis->max() - axis->min()) / (axis->tickCount() - 1);
-    const QString first = QString::asprintf(axis->labelFormat().toLatin1().constData(), axis->min());
+    const QString first =
+        QString::asprintf(axis->labelFormat().toLatin1().constData(), axis->min());
     const QString second =
         QString::asprintf(axis->labelFormat().toLatin1().constData(), axis->min() + step);
     QVERIFY2(first != second, qPrintable(first));

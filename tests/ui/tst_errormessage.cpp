@@ -46,8 +46,9 @@ void tst_ErrorMessage::reasonsAreDistinct()
     using logger::LoggerErrorReason;
     QSet<QString> texts;
     for (const LoggerErrorReason reason :
-         {LoggerErrorReason::CannotOpen, LoggerErrorReason::CannotRead, LoggerErrorReason::NotRegularFile,
-          LoggerErrorReason::TooShort, LoggerErrorReason::TooLarge})
+         {LoggerErrorReason::CannotOpen, LoggerErrorReason::CannotRead,
+          LoggerErrorReason::NotRegularFile, LoggerErrorReason::TooShort,
+          LoggerErrorReason::TooLarge})
         texts.insert(ErrorMessage::reasonText(reason));
     texts.insert(ErrorMessage::outOfMemoryReason());
     texts.insert(ErrorMessage::unexpectedReason());

@@ -84,7 +84,8 @@ private slots:
     void pathShownUnchanged();
 
 private:
-    template <typename T> T *control(const QString &name) const
+    template <typename T>
+    T *control(const QString &name) const
     {
         return form->findChild<T *>(name);
     }
@@ -100,7 +101,6 @@ private:
     WindowState state() const;
     void verifyShows(const logger::EvaluationResult &expected) const;
     QStringList takeMessages();
-
 };
 
 void tst_Form1::initTestCase()
@@ -170,10 +170,12 @@ void tst_Form1::verifyShows(const logger::EvaluationResult &expected) const
         const logger::ChartRow &row = expected.rows[static_cast<std::size_t>(r - 1)];
         QCOMPARE(chart()->rowLabel(r), QString::fromUtf8(row.label.data(), row.label.size()));
         for (int c = 1; c <= DataChart::ColumnCount; ++c)
-            QCOMPARE(chart()->cellValue(r, c), std::optional(row.cells[static_cast<std::size_t>(c - 1)]));
+            QCOMPARE(chart()->cellValue(r, c),
+                     std::optional(row.cells[static_cast<std::size_t>(c - 1)]));
     }
     for (int n = 1; n <= StatusPanelBar::PanelCount; ++n)
-        QCOMPARE(bar()->panelText(n), QString::fromStdString(expected.statusTexts[static_cast<std::size_t>(n - 1)]));
+        QCOMPARE(bar()->panelText(n),
+                 QString::fromStdString(expected.statusTexts[static_cast<std::size_t>(n - 1)]));
     for (int c = 1; c <= DataChart::ColumnCount; ++c)
         QCOMPARE(chart()->columnLabel(c), QStringList({u"Z"_s, u"x"_s, u"V"_s, u"h"_s})[c - 1]);
 }
@@ -277,7 +279,8 @@ void tst_Form1::resizeRule_data()
     QTest::addColumn<QSize>("chartTwips");
     const QSize large(18000, 12000);
     QTest::newRow("outer 18000x12000") << QList{large} << QSize(18000, 9915);
-    QTest::newRow("outer height 2085 gives height 0") << QList{large, QSize(15000, 2085)} << QSize(15000, 0);
+    QTest::newRow("outer height 2085 gives height 0")
+        << QList{large, QSize(15000, 2085)} << QSize(15000, 0);
     QTest::newRow("below 2085 the height stays, the width follows")
         << QList{large, QSize(9000, 1995)} << QSize(9000, 9915);
     QTest::newRow("enlarging again restores the rule")
@@ -294,7 +297,8 @@ void tst_Form1::resizeRule()
 
     for (const QSize size : outerSizes)
         setOuterSize(size);
-    QCOMPARE(chart()->geometry(), twipsRect(*form, 0, 960, chartTwips.width(), chartTwips.height()));
+    QCOMPARE(chart()->geometry(),
+             twipsRect(*form, 0, 960, chartTwips.width(), chartTwips.height()));
 }
 
 // With long, realistic values no panel cuts its text at the design size.
@@ -339,7 +343,8 @@ void tst_Form1::load()
 
     QCOMPARE(OpenFileDialog::lastShownSettings(),
              std::optional(OpenFileDialog::Settings{
-                 u"Öffnen"_s, true,
+                 u"Öffnen"_s,
+                 true,
                  {{u"logger files (.bin)"_s, u"*.bin"_s}, {u"All Files (*.*)"_s, u"*.*"_s}}}));
     verifyShows(LoggerFixture::evaluate(path));
     QCOMPARE(caption(), u" ["_s + path + u']');
@@ -504,8 +509,8 @@ void tst_Form1::failedLoadKeepsWindow_data()
     QTest::newRow("3 bytes") << u"short.bin"_s << QByteArray(3, '\0') << false
                              << ErrorMessage::reasonText(LoggerErrorReason::TooShort);
     QTest::newRow("over the size limit")
-        << u"large.bin"_s << QByteArray(static_cast<qsizetype>(logger::MaxFileSize) + 1, '\0') << false
-        << ErrorMessage::reasonText(LoggerErrorReason::TooLarge);
+        << u"large.bin"_s << QByteArray(static_cast<qsizetype>(logger::MaxFileSize) + 1, '\0')
+        << false << ErrorMessage::reasonText(LoggerErrorReason::TooLarge);
 }
 
 void tst_Form1::failedLoadKeepsWindow()

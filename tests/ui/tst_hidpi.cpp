@@ -1,6 +1,6 @@
-#include "ChartGestures.h"
 #include "chart/ChartInteraction.h"
 #include "chart/DataChart.h"
+#include "ChartGestures.h"
 #include "window/Form1.h"
 
 #include <QChart>
@@ -52,14 +52,14 @@ void tst_HiDpi::cleanup()
 QPointF tst_HiDpi::inWindow(QPointF chartPoint) const
 {
     return ChartGestures::viewportPoint(*chart(), chartPoint)
-        + chart()->chartView()->viewport()->mapTo(form.get(), QPoint(0, 0));
+           + chart()->chartView()->viewport()->mapTo(form.get(), QPoint(0, 0));
 }
 
 void tst_HiDpi::ratioInEffect()
 {
     const double expected = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
-        ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
-        : 1.0;
+                                ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                                : 1.0;
     QCOMPARE(form->devicePixelRatio(), expected);
     QCOMPARE(form->windowHandle()->devicePixelRatio(), expected);
     // So the window test's twips are the same logical pixels at every ratio.
@@ -78,7 +78,8 @@ void tst_HiDpi::seriesDrawnOnTheirDevicePixels()
     QLineSeries *z = chart()->series(1);
     for (const int row : {2, 100, 256, 411}) {
         const double value = *chart()->cellValue(row, 1);
-        const QPointF logical = inWindow(chart()->chartItem()->mapToPosition(QPointF(row, value), z));
+        const QPointF logical =
+            inWindow(chart()->chartItem()->mapToPosition(QPointF(row, value), z));
         const QPoint device = (logical * ratio).toPoint();
         // The line passes within a logical pixel of its point.
         const int reach = qCeil(ratio);
@@ -87,7 +88,9 @@ void tst_HiDpi::seriesDrawnOnTheirDevicePixels()
             for (int dy = -reach; dy <= reach && !red; ++dy)
                 red = image.pixelColor(device + QPoint(dx, dy)) == QColor(255, 0, 0);
         }
-        QVERIFY2(red, qPrintable(u"row %1 at device pixel %2,%3"_s.arg(row).arg(device.x()).arg(device.y())));
+        QVERIFY2(
+            red,
+            qPrintable(u"row %1 at device pixel %2,%3"_s.arg(row).arg(device.x()).arg(device.y())));
     }
 }
 
@@ -109,7 +112,8 @@ void tst_HiDpi::readoutLineOnItsRow()
     int hits = 0;
     for (int dy = 0; dy < 20; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
-            if (image.pixelColor(qRound(x * ratio) + dx, qRound((top + dy) * ratio)) == lineColour) {
+            if (image.pixelColor(qRound(x * ratio) + dx, qRound((top + dy) * ratio))
+                == lineColour) {
                 ++hits;
                 break;
             }

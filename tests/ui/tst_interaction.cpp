@@ -1,6 +1,6 @@
-#include "ChartGestures.h"
 #include "chart/ChartInteraction.h"
 #include "chart/DataChart.h"
+#include "ChartGestures.h"
 
 #include <QApplication>
 #include <QChart>
@@ -22,7 +22,8 @@ namespace {
 constexpr double Empty = std::numeric_limits<double>::quiet_NaN();
 
 // rows rows labelled "t1".., each column c holding value(row, c).
-template <typename Value> void fill(DataChart &chart, int rows, Value value)
+template <typename Value>
+void fill(DataChart &chart, int rows, Value value)
 {
     chart.setRowCount(rows);
     for (int r = 1; r <= rows; ++r) {
@@ -111,7 +112,8 @@ void tst_Interaction::mouse(QEvent::Type type, QPointF position, Qt::MouseButton
     ChartGestures::mouse(*chart, type, position, button, buttons, modifiers);
 }
 
-void tst_Interaction::drag(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, double from, double to)
+void tst_Interaction::drag(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, double from,
+                           double to)
 {
     mouse(QEvent::MouseButtonPress, at(from), button, button, modifiers);
     mouse(QEvent::MouseMove, at((from + to) / 2), Qt::NoButton, button, modifiers);
@@ -137,10 +139,13 @@ void tst_Interaction::wheelZoomsAroundCursor_data()
     QTest::newRow("in, near the end") << all << 0.9 << 120 << RowRange{181, 981};
     QTest::newRow("two notches") << all << 0.5 << 240 << RowRange{181, 821};
     QTest::newRow("out of a zoom") << RowRange{401, 481} << 0.25 << -120 << RowRange{396, 496};
-    QTest::newRow("out at the start stops at row 1") << RowRange{1, 401} << 0.0 << -120 << RowRange{1, 501};
+    QTest::newRow("out at the start stops at row 1")
+        << RowRange{1, 401} << 0.0 << -120 << RowRange{1, 501};
     QTest::newRow("out of the whole recording") << all << 0.5 << -120 << all;
-    QTest::newRow("in to the fewest rows") << RowRange{500, 501} << 0.5 << 120 << RowRange{500, 501};
-    QTest::newRow("deep zoom moves a row per notch") << RowRange{500, 502} << 0.0 << 120 << RowRange{500, 501};
+    QTest::newRow("in to the fewest rows")
+        << RowRange{500, 501} << 0.5 << 120 << RowRange{500, 501};
+    QTest::newRow("deep zoom moves a row per notch")
+        << RowRange{500, 502} << 0.0 << 120 << RowRange{500, 501};
 }
 
 void tst_Interaction::wheelZoomsAroundCursor()
@@ -151,12 +156,15 @@ void tst_Interaction::wheelZoomsAroundCursor()
     QFETCH(RowRange, expected);
     chart->setVisibleRows(start.first, start.last);
     const QPointF cursor = at(fraction);
-    const double rowBefore = interaction->rowCoordinateAt(plot().left() + fraction * plot().width());
+    const double rowBefore =
+        interaction->rowCoordinateAt(plot().left() + fraction * plot().width());
 
     wheel(cursor, delta);
     QCOMPARE(chart->visibleRows(), expected);
     if (expected.first > 1 && expected.last < 1001 && expected.last - expected.first > 10)
-        QCOMPARE_LE(std::abs(interaction->rowCoordinateAt(plot().left() + fraction * plot().width()) - rowBefore), 0.5);
+        QCOMPARE_LE(std::abs(interaction->rowCoordinateAt(plot().left() + fraction * plot().width())
+                             - rowBefore),
+                    0.5);
 }
 
 void tst_Interaction::rubberBandZoomsToDraggedRows_data()
@@ -207,10 +215,12 @@ void tst_Interaction::dragPans_data()
     QTest::addColumn<RowRange>("expected");
     // From rows 201..401: a quarter of the plot is 50 rows.
     const Qt::KeyboardModifiers none;
-    QTest::newRow("middle, right shows earlier rows") << Qt::MiddleButton << none << 0.25 << RowRange{151, 351};
-    QTest::newRow("middle, left shows later rows") << Qt::MiddleButton << none << -0.25 << RowRange{251, 451};
-    QTest::newRow("ctrl+left") << Qt::LeftButton << Qt::KeyboardModifiers(Qt::ControlModifier) << 0.25
-                               << RowRange{151, 351};
+    QTest::newRow("middle, right shows earlier rows")
+        << Qt::MiddleButton << none << 0.25 << RowRange{151, 351};
+    QTest::newRow("middle, left shows later rows")
+        << Qt::MiddleButton << none << -0.25 << RowRange{251, 451};
+    QTest::newRow("ctrl+left") << Qt::LeftButton << Qt::KeyboardModifiers(Qt::ControlModifier)
+                               << 0.25 << RowRange{151, 351};
     QTest::newRow("stops at row 1") << Qt::MiddleButton << none << 1.5 << RowRange{1, 201};
 }
 
@@ -237,12 +247,14 @@ void tst_Interaction::keys_data()
     QTest::addColumn<QList<int>>("keys");
     QTest::addColumn<RowRange>("expected");
     QTest::newRow("+ halves around the centre") << QList{int(Qt::Key_Plus)} << RowRange{251, 751};
-    QTest::newRow("+ then - returns") << QList{int(Qt::Key_Plus), int(Qt::Key_Minus)} << RowRange{1, 1001};
+    QTest::newRow("+ then - returns")
+        << QList{int(Qt::Key_Plus), int(Qt::Key_Minus)} << RowRange{1, 1001};
     QTest::newRow("- of the whole recording") << QList{int(Qt::Key_Minus)} << RowRange{1, 1001};
-    QTest::newRow("right pans by a tenth") << QList{int(Qt::Key_Plus), int(Qt::Key_Right)} << RowRange{301, 801};
+    QTest::newRow("right pans by a tenth")
+        << QList{int(Qt::Key_Plus), int(Qt::Key_Right)} << RowRange{301, 801};
     QTest::newRow("left stops at row 1")
-        << QList{int(Qt::Key_Plus), int(Qt::Key_Left), int(Qt::Key_Left), int(Qt::Key_Left), int(Qt::Key_Left),
-                 int(Qt::Key_Left), int(Qt::Key_Left)}
+        << QList{int(Qt::Key_Plus), int(Qt::Key_Left), int(Qt::Key_Left), int(Qt::Key_Left),
+                 int(Qt::Key_Left), int(Qt::Key_Left), int(Qt::Key_Left)}
         << RowRange{1, 501};
     QTest::newRow("escape") << QList{int(Qt::Key_Plus), int(Qt::Key_Plus), int(Qt::Key_Escape)}
                             << RowRange{1, 1001};
@@ -279,7 +291,8 @@ void tst_Interaction::resetShowsWholeRecording()
         QTest::keyClick(view(), Qt::Key_Escape);
     }
     QCOMPARE(chart->visibleRows(), (RowRange{1, 1001}));
-    const auto *axis = qobject_cast<QValueAxis *>(chart->chartItem()->axes(Qt::Horizontal).constFirst());
+    const auto *axis =
+        qobject_cast<QValueAxis *>(chart->chartItem()->axes(Qt::Horizontal).constFirst());
     QCOMPARE(axis->min(), 1.0);
     QCOMPARE(axis->max(), 1001.0);
 }
@@ -349,14 +362,16 @@ void tst_Interaction::zoomedMillionRowsDrawSingleRows()
     }
     QCOMPARE(chart->drawnPoints(3).size(), 0);
     // The value axis fits the visible values, not the spike.
-    const auto *valueAxis = qobject_cast<QValueAxis *>(chart->chartItem()->axes(Qt::Vertical).constFirst());
+    const auto *valueAxis =
+        qobject_cast<QValueAxis *>(chart->chartItem()->axes(Qt::Vertical).constFirst());
     QCOMPARE_LE(valueAxis->min(), (500'000 % 977) * 0.01);
     QCOMPARE_GE(valueAxis->max(), (500'100 % 977) * 0.01);
     QCOMPARE_LT(valueAxis->max(), 100.0);
 
     // One pixel more of wheel zoom still shows single rows.
     wheel(at(0.5), 120);
-    QCOMPARE(chart->drawnPoints(1).size(), chart->visibleRows().last - chart->visibleRows().first + 1);
+    QCOMPARE(chart->drawnPoints(1).size(),
+             chart->visibleRows().last - chart->visibleRows().first + 1);
 }
 
 void tst_Interaction::readoutText_data()
@@ -364,8 +379,10 @@ void tst_Interaction::readoutText_data()
     QTest::addColumn<QString>("separator");
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("comma") << u","_s << 3 << u"t3\nZ: 0,3 m/s²\nx: -12,25 m/s²\nV: 1E-07 m/s\nh: 0 m"_s;
-    QTest::newRow("point") << u"."_s << 3 << u"t3\nZ: 0.3 m/s²\nx: -12.25 m/s²\nV: 1E-07 m/s\nh: 0 m"_s;
+    QTest::newRow("comma") << u","_s << 3
+                           << u"t3\nZ: 0,3 m/s²\nx: -12,25 m/s²\nV: 1E-07 m/s\nh: 0 m"_s;
+    QTest::newRow("point") << u"."_s << 3
+                           << u"t3\nZ: 0.3 m/s²\nx: -12.25 m/s²\nV: 1E-07 m/s\nh: 0 m"_s;
     QTest::newRow("empty cells left out") << u","_s << 4 << u"t4\nZ: 1234,5 m/s²"_s;
 }
 
@@ -402,7 +419,8 @@ void tst_Interaction::hoverShowsNearestRow()
     fill(*chart, 11, [](int r, int c) { return r * 1.5 + c; });
     mouse(QEvent::MouseMove, at(fraction), Qt::NoButton, Qt::NoButton);
     QCOMPARE(interaction->readoutRow(), row);
-    const QString expected = ChartInteraction::ReadoutText(*chart, row, QLocale::system().decimalPoint());
+    const QString expected =
+        ChartInteraction::ReadoutText(*chart, row, QLocale::system().decimalPoint());
     QVERIFY(expected.startsWith(u"t%1\nZ: "_s.arg(row)));
     QCOMPARE(interaction->readoutText(), expected);
     QCOMPARE(view()->accessibleDescription(), expected);

@@ -2,9 +2,9 @@
 // size, now and then a failing one, must not make the process grow. A leak
 // of a row, a series point or a message would show in the resident size.
 #include "chart/DataChart.h"
+#include "LoggerFixture.h"
 #include "window/ErrorMessage.h"
 #include "window/Form1.h"
-#include "LoggerFixture.h"
 #include "window/OpenFileDialog.h"
 #include "window/StatusPanelBar.h"
 
@@ -77,7 +77,8 @@ private slots:
         QStringList paths;
         for (const int records : RecordCounts) {
             paths << dir.filePath(u"aufnahme_%1.bin"_s.arg(records));
-            QVERIFY(LoggerFixture::writeFile(paths.constLast(), LoggerFixture::loggerBytes(records)));
+            QVERIFY(
+                LoggerFixture::writeFile(paths.constLast(), LoggerFixture::loggerBytes(records)));
         }
         const QString missing = dir.filePath(u"fehlt.bin"_s);
 

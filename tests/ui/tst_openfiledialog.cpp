@@ -84,7 +84,8 @@ void tst_OpenFileDialog::filterEntries_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<Entries>("entries");
     QTest::newRow("the window's filter")
-        << LoaderFilter << Entries{{u"logger files (.bin)"_s, u"*.bin"_s}, {u"All Files (*.*)"_s, u"*.*"_s}};
+        << LoaderFilter
+        << Entries{{u"logger files (.bin)"_s, u"*.bin"_s}, {u"All Files (*.*)"_s, u"*.*"_s}};
     QTest::newRow("one entry") << u"Text|*.txt;*.log"_s << Entries{{u"Text"_s, u"*.txt;*.log"_s}};
     QTest::newRow("empty") << QString() << Entries{};
     QTest::newRow("description without pattern") << u"a|*.a|b"_s << Entries{{u"a"_s, u"*.a"_s}};

@@ -81,7 +81,6 @@ private:
     DataChart *chart() const { return form->findChild<DataChart *>(u"chart"_s); }
     QChartView *view() const { return chart()->findChild<QChartView *>(); }
     QImage rendered() const;
-
 };
 
 void tst_Scale::initTestCase()
@@ -135,10 +134,10 @@ void tst_Scale::spikeInMillionRecordsIsDrawn()
     QVERIFY(drawn.contains(QPointF(spikeRecord, spike)));
 
     const QImage image = rendered();
-    const QPointF top = view()->mapFromScene(chart()->chartItem()->mapToPosition(
-        QPointF(spikeRecord, spike), z));
-    const QPointF base = view()->mapFromScene(chart()->chartItem()->mapToPosition(
-        QPointF(spikeRecord, 0), z));
+    const QPointF top =
+        view()->mapFromScene(chart()->chartItem()->mapToPosition(QPointF(spikeRecord, spike), z));
+    const QPointF base =
+        view()->mapFromScene(chart()->chartItem()->mapToPosition(QPointF(spikeRecord, 0), z));
     QVERIFY(base.y() - top.y() > 50);
     const QRgb colour = z->pen().color().rgb();
     // Columns of the plot area (not the legend) that hold the colour of channel Z high above the
@@ -197,24 +196,18 @@ void tst_Scale::reducedColumnKeepsFirstExtremesAndLast_data()
     QTest::newRow("equal extremes: the first of each")
         << std::vector<double>{2, 0, 5, 0, 5, 1, 3, 2}
         << QList<QPointF>{{1, 2}, {2, 0}, {3, 5}, {8, 2}};
-    QTest::newRow("largest before smallest")
-        << std::vector<double>{4, 9, 2, 1, 5, 6, 7, 3}
-        << QList<QPointF>{{1, 4}, {2, 9}, {4, 1}, {8, 3}};
+    QTest::newRow("largest before smallest") << std::vector<double>{4, 9, 2, 1, 5, 6, 7, 3}
+                                             << QList<QPointF>{{1, 4}, {2, 9}, {4, 1}, {8, 3}};
     QTest::newRow("first is the smallest")
-        << std::vector<double>{0, 5, 9, 1, 2, 3, 4, 6}
-        << QList<QPointF>{{1, 0}, {3, 9}, {8, 6}};
-    QTest::newRow("empty first row")
-        << std::vector<double>{nan, 4, 1, 7, 1, 7, 3, 4}
-        << QList<QPointF>{{2, 4}, {3, 1}, {4, 7}, {8, 4}};
-    QTest::newRow("empty last row")
-        << std::vector<double>{4, 1, 7, 2, 3, 7, 1, nan}
-        << QList<QPointF>{{1, 4}, {2, 1}, {3, 7}, {7, 1}};
-    QTest::newRow("empty rows inside")
-        << std::vector<double>{4, nan, 1, nan, 9, nan, 2, 3}
-        << QList<QPointF>{{1, 4}, {3, 1}, {5, 9}, {8, 3}};
-    QTest::newRow("infinities are no points")
-        << std::vector<double>{4, inf, 1, -inf, 9, 2, 2, 3}
-        << QList<QPointF>{{1, 4}, {3, 1}, {5, 9}, {8, 3}};
+        << std::vector<double>{0, 5, 9, 1, 2, 3, 4, 6} << QList<QPointF>{{1, 0}, {3, 9}, {8, 6}};
+    QTest::newRow("empty first row") << std::vector<double>{nan, 4, 1, 7, 1, 7, 3, 4}
+                                     << QList<QPointF>{{2, 4}, {3, 1}, {4, 7}, {8, 4}};
+    QTest::newRow("empty last row") << std::vector<double>{4, 1, 7, 2, 3, 7, 1, nan}
+                                    << QList<QPointF>{{1, 4}, {2, 1}, {3, 7}, {7, 1}};
+    QTest::newRow("empty rows inside") << std::vector<double>{4, nan, 1, nan, 9, nan, 2, 3}
+                                       << QList<QPointF>{{1, 4}, {3, 1}, {5, 9}, {8, 3}};
+    QTest::newRow("infinities are no points") << std::vector<double>{4, inf, 1, -inf, 9, 2, 2, 3}
+                                              << QList<QPointF>{{1, 4}, {3, 1}, {5, 9}, {8, 3}};
     QTest::newRow("only empty rows") << std::vector<double>(8, nan) << QList<QPointF>{};
 }
 

@@ -1,8 +1,8 @@
 #include "LoggerFixture.h"
 #include "WindowFixture.h"
 
-#include "ChartGestures.h"
 #include "chart/DataChart.h"
+#include "ChartGestures.h"
 #include "window/DesktopIdentity.h"
 #include "window/ErrorMessage.h"
 #include "window/Form1.h"
@@ -50,7 +50,6 @@ private:
     // Sends enter and drop; whether the window accepted each.
     std::pair<bool, bool> drop(const QList<QUrl> &urls, const QString &text = {});
     void clickLoad(const QString &path);
-
 };
 
 void tst_WindowIntegration::initTestCase()
@@ -84,9 +83,11 @@ std::pair<bool, bool> tst_WindowIntegration::drop(const QList<QUrl> &urls, const
     if (!text.isEmpty())
         data.setText(text);
     const QPoint position = form->rect().center();
-    QDragEnterEvent enter(position, Qt::CopyAction | Qt::LinkAction, &data, Qt::NoButton, Qt::NoModifier);
+    QDragEnterEvent enter(position, Qt::CopyAction | Qt::LinkAction, &data, Qt::NoButton,
+                          Qt::NoModifier);
     QApplication::sendEvent(form.get(), &enter);
-    QDropEvent dropped(QPointF(position), Qt::CopyAction | Qt::LinkAction, &data, Qt::NoButton, Qt::NoModifier);
+    QDropEvent dropped(QPointF(position), Qt::CopyAction | Qt::LinkAction, &data, Qt::NoButton,
+                       Qt::NoModifier);
     QApplication::sendEvent(form.get(), &dropped);
     return {enter.isAccepted(), dropped.isAccepted()};
 }
@@ -117,9 +118,11 @@ void tst_WindowIntegration::dropIgnored_data()
     QTest::addColumn<QList<QUrl>>("urls");
     QTest::addColumn<QString>("text");
     const QString a = u"a.bin"_s;
-    QTest::newRow("two files") << QList<QUrl>{QUrl::fromLocalFile(a), QUrl::fromLocalFile(u"b.bin"_s)}
+    QTest::newRow("two files") << QList<QUrl>{QUrl::fromLocalFile(a),
+                                              QUrl::fromLocalFile(u"b.bin"_s)}
                                << QString();
-    QTest::newRow("remote address") << QList<QUrl>{QUrl(u"https://example.org/a.bin"_s)} << QString();
+    QTest::newRow("remote address")
+        << QList<QUrl>{QUrl(u"https://example.org/a.bin"_s)} << QString();
     QTest::newRow("folder") << QList<QUrl>{QUrl::fromLocalFile(u"."_s)} << QString();
     QTest::newRow("text only") << QList<QUrl>{} << u"a.bin"_s;
 }
@@ -150,8 +153,9 @@ void tst_WindowIntegration::failedDropWarns()
     QVERIFY(LoggerFixture::writeFile(path, QByteArray("\0\1", 2)));
     QCOMPARE(drop({QUrl::fromLocalFile(path)}), std::pair(true, true));
     QTRY_COMPARE(messages.size(), 1);
-    QCOMPARE(messages.takeFirst(),
-             ErrorMessage::text(path, ErrorMessage::reasonText(logger::LoggerErrorReason::TooShort)));
+    QCOMPARE(
+        messages.takeFirst(),
+        ErrorMessage::text(path, ErrorMessage::reasonText(logger::LoggerErrorReason::TooShort)));
     QCOMPARE(caption(), u" [%1]"_s.arg(good));
     QCOMPARE(form->lastLoadedPath(), good);
 }
@@ -162,8 +166,8 @@ void tst_WindowIntegration::ctrlOOpensTheLoadDialog()
     OpenFileDialog::setNextAnswer(path);
     // From the chart, which has the focus first.
     chart()->setFocus();
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key_O,
-                    Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(),
+                    Qt::Key_O, Qt::ControlModifier);
     const std::optional<OpenFileDialog::Settings> shown = OpenFileDialog::lastShownSettings();
     QVERIFY(shown);
     QCOMPARE(shown->title, u"Öffnen"_s);

@@ -32,8 +32,7 @@ const QString usageText = u"Mausrad oder + und -: Zeitachse zoomen; mit der link
 
 } // namespace
 
-ChartInteraction::ChartInteraction(DataChart *chart)
-    : m_chart(chart)
+ChartInteraction::ChartInteraction(DataChart *chart) : m_chart(chart)
 {
     setObjectName(u"chartInteraction"_s);
     QChartView *view = chart->chartView();
@@ -131,7 +130,8 @@ void ChartInteraction::panByRows(int rows)
     m_chart->setVisibleRows(first + shift, last + shift);
 }
 
-QString ChartInteraction::ReadoutText(const DataChart &chart, int row, const QString &decimalSeparator)
+QString ChartInteraction::ReadoutText(const DataChart &chart, int row,
+                                      const QString &decimalSeparator)
 {
     QStringList lines{chart.rowLabel(row)};
     const std::string separator = decimalSeparator.toStdString();
@@ -201,7 +201,8 @@ bool ChartInteraction::eventFilter(QObject *watched, QEvent *event)
 bool ChartInteraction::mousePress(QMouseEvent *event)
 {
     const QPointF position = chartPosition(event->position());
-    const bool panButton = event->button() == Qt::MiddleButton
+    const bool panButton =
+        event->button() == Qt::MiddleButton
         || (event->button() == Qt::LeftButton && event->modifiers().testFlag(Qt::ControlModifier));
     if (m_drag != Drag::None || !plotArea().contains(position)
         || (!panButton && event->button() != Qt::LeftButton))
@@ -244,7 +245,8 @@ bool ChartInteraction::mouseMove(QMouseEvent *event)
         const double rows = std::round((position.x() - m_pressPosition.x()) * m_pressRowsPerPixel);
         const int total = m_chart->rowCount();
         const int span = m_pressRange.last - m_pressRange.first;
-        const double first = std::clamp(m_pressRange.first - rows, 1.0, double(std::max(1, total - span)));
+        const double first =
+            std::clamp(m_pressRange.first - rows, 1.0, double(std::max(1, total - span)));
         m_chart->setVisibleRows(static_cast<int>(first), static_cast<int>(first) + span);
         return true;
     }
@@ -266,7 +268,8 @@ bool ChartInteraction::mouseRelease(QMouseEvent *event)
     endDrag();
     // A click without a drag zooms nowhere.
     if (band && std::abs(x - m_pressPosition.x()) >= QApplication::startDragDistance())
-        zoomToRows(rowAt(std::min(x, m_pressPosition.x())), rowAt(std::max(x, m_pressPosition.x())));
+        zoomToRows(rowAt(std::min(x, m_pressPosition.x())),
+                   rowAt(std::max(x, m_pressPosition.x())));
     updateReadout();
     return true;
 }
@@ -280,7 +283,8 @@ void ChartInteraction::endDrag()
 
 bool ChartInteraction::wheel(QWheelEvent *event)
 {
-    const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+    const int delta =
+        event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
     if (delta == 0)
         return false;
     const QPointF position = chartPosition(event->position());
@@ -319,9 +323,8 @@ bool ChartInteraction::key(QKeyEvent *event)
 
 void ChartInteraction::updateReadout()
 {
-    const int row = m_hover && m_drag == Drag::None && plotArea().contains(*m_hover)
-        ? rowAt(m_hover->x())
-        : 0;
+    const int row =
+        m_hover && m_drag == Drag::None && plotArea().contains(*m_hover) ? rowAt(m_hover->x()) : 0;
     if (row == 0) {
         hideReadout();
         return;

@@ -24,9 +24,9 @@
 #include <latch>
 #include <new>
 #include <numbers>
+#include <type_traits>
 #include <utility>
 #include <vector>
-#include <type_traits>
 
 namespace {
 
@@ -151,8 +151,7 @@ double placeholderValue(int row)
 
 } // namespace
 
-DataChart::DataChart(QWidget *parent)
-    : QWidget(parent)
+DataChart::DataChart(QWidget *parent) : QWidget(parent)
 {
     setAccessibleName(QStringLiteral("Diagramm"));
     setAccessibleDescription(QStringLiteral("Verlauf der Messreihen Z, x, V und h über der Zeit"));
@@ -284,8 +283,8 @@ void DataChart::CellWriter::setRowLabel(QAnyStringView label)
 void DataChart::fillRows(const std::function<void(CellWriter &, int first, int last)> &fill)
 {
     const int rows = rowCount();
-    const auto parts = static_cast<std::size_t>(
-        std::clamp<std::int64_t>(rows / RowsPerThread, 1, MaxThreads));
+    const auto parts =
+        static_cast<std::size_t>(std::clamp<std::int64_t>(rows / RowsPerThread, 1, MaxThreads));
     RunInParts(parts, [&](std::size_t part) {
         CellWriter writer(*this);
         const auto first = static_cast<int>(std::int64_t{rows} * static_cast<std::int64_t>(part)
@@ -448,7 +447,7 @@ void DataChart::rebuild()
 
     const bool reduced =
         std::int64_t{lastRow} - firstRow + 1 > std::int64_t{width} * PointsPerPixelColumn;
-    const PlotPixels plot{m_timeAxis->min(), m_timeAxis->max(), width,
+    const PlotPixels plot{m_timeAxis->min(),  m_timeAxis->max(),  width,
                           m_valueAxis->min(), m_valueAxis->max(), height};
     m_lines->setRange(plot.xMin, plot.xMax, plot.yMin, plot.yMax);
     for (std::size_t column = 0; column < points.size(); ++column) {

@@ -126,7 +126,8 @@ QList<QPointF> DecimatePixelColumns(std::span<const double> values, int firstRow
     begin = static_cast<int>(std::clamp<std::int64_t>(begin, 0, columns));
     end = static_cast<int>(std::clamp<std::int64_t>(end, begin, columns));
     // The 0-based index of the first row of a pixel column.
-    const auto rowOf = [base = static_cast<std::size_t>(firstRow - 1), rows, columns](std::int64_t column) {
+    const auto rowOf = [base = static_cast<std::size_t>(firstRow - 1), rows,
+                        columns](std::int64_t column) {
         return base + static_cast<std::size_t>(column * rows / columns);
     };
     if (rows <= columns * PointsPerPixelColumn) {

@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-PlotLines::PlotLines(QGraphicsItem *chart, const QList<QPen> &pens)
-    : QGraphicsItem(chart)
+PlotLines::PlotLines(QGraphicsItem *chart, const QList<QPen> &pens) : QGraphicsItem(chart)
 {
     // Where Qt Charts puts its series: above plot background, grid and axes
     // (z 0 to 3), below the legend (z 5).

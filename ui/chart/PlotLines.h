@@ -24,7 +24,10 @@ public:
     void setRange(double xMin, double xMax, double yMin, double yMax);
     // Finite points in data coordinates, left to right; line from 0.
     void setPoints(qsizetype line, QList<QPointF> points);
-    const QList<QPointF> &points(qsizetype line) const { return m_lines[static_cast<std::size_t>(line)].points; }
+    const QList<QPointF> &points(qsizetype line) const
+    {
+        return m_lines[static_cast<std::size_t>(line)].points;
+    }
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;

@@ -10,8 +10,7 @@ constexpr qreal Padding = 4;
 constexpr qreal CursorGap = 12; // keeps the box clear of the mouse pointer
 } // namespace
 
-ReadoutOverlay::ReadoutOverlay(QGraphicsItem *parent)
-    : QGraphicsItem(parent)
+ReadoutOverlay::ReadoutOverlay(QGraphicsItem *parent) : QGraphicsItem(parent)
 {
     // Above series, axes and legend.
     setZValue(1000);
@@ -26,10 +25,11 @@ void ReadoutOverlay::setStyle(const QFont &font, const QPalette &palette)
     update();
 }
 
-void ReadoutOverlay::showAt(const QRectF &plotArea, qreal lineX, QPointF anchor, const QString &text)
+void ReadoutOverlay::showAt(const QRectF &plotArea, qreal lineX, QPointF anchor,
+                            const QString &text)
 {
-    const QRectF textRect = QFontMetricsF(m_font).boundingRect(
-        QRectF(0, 0, 10000, 10000), Qt::AlignLeft | Qt::AlignTop, text);
+    const QRectF textRect = QFontMetricsF(m_font).boundingRect(QRectF(0, 0, 10000, 10000),
+                                                               Qt::AlignLeft | Qt::AlignTop, text);
     const QSizeF size = textRect.size() + QSizeF(2 * Padding, 2 * Padding);
     // Right of the cursor, or left of it where the plot ends.
     qreal left = anchor.x() + CursorGap;
@@ -50,7 +50,8 @@ void ReadoutOverlay::showAt(const QRectF &plotArea, qreal lineX, QPointF anchor,
 
 QRectF ReadoutOverlay::boundingRect() const
 {
-    return m_box.united(QRectF(m_lineX - 1, m_plot.top(), 2, m_plot.height())).adjusted(-1, -1, 1, 1);
+    return m_box.united(QRectF(m_lineX - 1, m_plot.top(), 2, m_plot.height()))
+        .adjusted(-1, -1, 1, 1);
 }
 
 void ReadoutOverlay::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
@@ -63,6 +64,6 @@ void ReadoutOverlay::paint(QPainter *painter, const QStyleOptionGraphicsItem *, 
     painter->setBrush(m_palette.color(QPalette::ToolTipBase));
     painter->drawRect(m_box);
     painter->setFont(m_font);
-    painter->drawText(m_box.adjusted(Padding, Padding, -Padding, -Padding), Qt::AlignLeft | Qt::AlignTop,
-                      m_text);
+    painter->drawText(m_box.adjusted(Padding, Padding, -Padding, -Padding),
+                      Qt::AlignLeft | Qt::AlignTop, m_text);
 }

@@ -66,5 +66,5 @@ private:
 
     std::vector<Slot> m_slots;
     std::unordered_map<std::size_t, std::string> m_long; // by index
-    std::mutex m_longGuard; // for setting labels on several threads
+    std::mutex m_longGuard;                              // for setting labels on several threads
 };

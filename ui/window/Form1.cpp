@@ -50,8 +50,7 @@ QRect twipsRect(const QWidget &device, int left, int top, int width, int height)
 
 } // namespace
 
-Form1::Form1(QWidget *parent)
-    : QWidget(parent)
+Form1::Form1(QWidget *parent) : QWidget(parent)
 {
     setObjectName(u"Form1"_s);
     setWindowTitle(u"Form1"_s);
@@ -189,7 +188,8 @@ void Form1::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
     // After the drop has ended, so that the dragging program is not kept
     // waiting by the evaluation or by a message box.
-    QMetaObject::invokeMethod(this, [this, file = *path] { LoadChosenFile(file); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, file = *path] { LoadChosenFile(file); }, Qt::QueuedConnection);
 }
 
 void Form1::chkg_Click()

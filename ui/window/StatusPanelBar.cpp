@@ -9,8 +9,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-StatusPanelBar::StatusPanelBar(QWidget *parent)
-    : QWidget(parent)
+StatusPanelBar::StatusPanelBar(QWidget *parent) : QWidget(parent)
 {
     // Where the font is missing the font database substitutes a sans serif.
     QFont font(u"MS Sans Serif"_s, 12, QFont::Normal);

@@ -65,8 +65,7 @@ public:
     UninitializedAllocator() = default;
     template <class U>
     UninitializedAllocator(const UninitializedAllocator<U> &) noexcept
-    {
-    }
+    {}
 
     template <class U>
     void construct(U *p) noexcept(noexcept(::new (static_cast<void *>(p)) U))

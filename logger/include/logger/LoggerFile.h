@@ -14,7 +14,10 @@ struct LoggerRecord {
 };
 
 // A raw count is a 10-bit sample; 1024 and above marks it as missing.
-constexpr bool IsValidCount(std::uint16_t count) noexcept { return count < 1024; }
+constexpr bool IsValidCount(std::uint16_t count) noexcept
+{
+    return count < 1024;
+}
 
 // Files up to this size are evaluated in full (about a million records);
 // record numbers are not limited to 16 bits.
