@@ -19,11 +19,17 @@ namespace {
 std::string ReasonText(LoggerErrorReason reason)
 {
     switch (reason) {
+    case LoggerErrorReason::Missing:
+        return "no such logger file";
+    case LoggerErrorReason::NoPermission:
+        return "no permission to read logger file";
     case LoggerErrorReason::CannotOpen:
         return "cannot open logger file";
     case LoggerErrorReason::CannotRead:
         return "cannot read logger file";
-    case LoggerErrorReason::NotRegularFile:
+    case LoggerErrorReason::Directory:
+        return "a directory, not a logger file";
+    case LoggerErrorReason::SpecialFile:
         return "not a regular file";
     case LoggerErrorReason::TooShort:
         return "logger file shorter than its 4-byte header";
@@ -39,6 +45,26 @@ std::string Message(LoggerErrorReason reason, const std::filesystem::path &path)
     if (!path.empty())
         text += ": " + path.string();
     return text;
+}
+
+// The reason for an errno of stat or open.
+LoggerErrorReason OpenFailure(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return LoggerErrorReason::Missing;
+    case EACCES:
+    case EPERM:
+        return LoggerErrorReason::NoPermission;
+    default:
+        return LoggerErrorReason::CannotOpen;
+    }
+}
+
+LoggerErrorReason NotRegular(bool directory)
+{
+    return directory ? LoggerErrorReason::Directory : LoggerErrorReason::SpecialFile;
 }
 
 // Closes the descriptor on every way out of ReadLoggerFile.
@@ -79,20 +105,20 @@ LoggerFile ReadLoggerFile(const std::filesystem::path &path)
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     if (error || !std::filesystem::exists(status))
-        throw LoggerError(LoggerErrorReason::CannotOpen, path);
+        throw LoggerError(error ? OpenFailure(error.value()) : LoggerErrorReason::Missing, path);
     if (!std::filesystem::is_regular_file(status))
-        throw LoggerError(LoggerErrorReason::NotRegularFile, path);
+        throw LoggerError(NotRegular(std::filesystem::is_directory(status)), path);
 
     // O_NONBLOCK keeps a FIFO swapped in after the check from blocking the
     // open; fstat then judges what was really opened.
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0)
-        throw LoggerError(LoggerErrorReason::CannotOpen, path);
+        throw LoggerError(OpenFailure(errno), path);
     struct stat info {};
     if (::fstat(file.get(), &info) != 0)
         throw LoggerError(LoggerErrorReason::CannotRead, path);
     if (!S_ISREG(info.st_mode))
-        throw LoggerError(LoggerErrorReason::NotRegularFile, path);
+        throw LoggerError(NotRegular(S_ISDIR(info.st_mode)), path);
     if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > MaxFileSize)
         throw LoggerError(LoggerErrorReason::TooLarge, path);
 

@@ -144,16 +144,22 @@ std::filesystem::path LinkTo(const TempFolder &folder, const std::filesystem::pa
 
 const ErrorCase errorCases[] = {
     {"Missing", [](const TempFolder &f) { return f.path() / "none.bin"; },
+     LoggerErrorReason::Missing},
+    {"DanglingLink", [](const TempFolder &f) { return LinkTo(f, f.path() / "none.bin"); },
+     LoggerErrorReason::Missing},
+    {"FileAsFolder", [](const TempFolder &f) { return Bytes(f, 8) / "f.bin"; },
+     LoggerErrorReason::Missing},
+    {"LinkLoop", [](const TempFolder &f) { return LinkTo(f, f.path() / "link.bin"); },
      LoggerErrorReason::CannotOpen},
-    {"Directory", [](const TempFolder &f) { return f.path(); }, LoggerErrorReason::NotRegularFile},
+    {"Directory", [](const TempFolder &f) { return f.path(); }, LoggerErrorReason::Directory},
     // Opening a FIFO for reading would wait for a writer: it must come back at once.
-    {"Fifo", Fifo, LoggerErrorReason::NotRegularFile},
+    {"Fifo", Fifo, LoggerErrorReason::SpecialFile},
     {"DevZero", [](const TempFolder &) { return std::filesystem::path("/dev/zero"); },
-     LoggerErrorReason::NotRegularFile},
+     LoggerErrorReason::SpecialFile},
     {"DevNull", [](const TempFolder &) { return std::filesystem::path("/dev/null"); },
-     LoggerErrorReason::NotRegularFile},
+     LoggerErrorReason::SpecialFile},
     {"LinkToDevZero", [](const TempFolder &f) { return LinkTo(f, "/dev/zero"); },
-     LoggerErrorReason::NotRegularFile},
+     LoggerErrorReason::SpecialFile},
     {"Empty", [](const TempFolder &f) { return Bytes(f, 0); }, LoggerErrorReason::TooShort},
     {"OneByte", [](const TempFolder &f) { return Bytes(f, 1); }, LoggerErrorReason::TooShort},
     {"ThreeBytes", [](const TempFolder &f) { return Bytes(f, 3); }, LoggerErrorReason::TooShort},
@@ -187,7 +193,7 @@ TEST_P(ReadError, IsReportedWithReasonAndPath)
 INSTANTIATE_TEST_SUITE_P(, ReadError, testing::ValuesIn(errorCases),
                          [](const auto &tested) { return std::string(tested.param.name); });
 
-TEST(ReadLoggerFile, UnreadableFileCannotBeOpened)
+TEST(ReadLoggerFile, UnreadableFileIsRefusedForPermission)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root reads every file";
@@ -196,7 +202,7 @@ TEST(ReadLoggerFile, UnreadableFileCannotBeOpened)
     std::filesystem::permissions(path, std::filesystem::perms::none);
     const auto error = Refusal([&path] { ReadLoggerFile(path); });
     ASSERT_TRUE(error) << "read succeeded";
-    EXPECT_EQ(error->reason(), LoggerErrorReason::CannotOpen);
+    EXPECT_EQ(error->reason(), LoggerErrorReason::NoPermission);
 }
 
 // The size the file system reports is only a hint: here it is 0 for a file

@@ -237,10 +237,10 @@ private slots:
     {
         QTest::addColumn<Prepare>("prepare");
         QTest::addColumn<LoggerErrorReason>("reason");
-        QTest::newRow("missing") << &missingFile << LoggerErrorReason::CannotOpen;
-        QTest::newRow("directory") << &directory << LoggerErrorReason::NotRegularFile;
-        QTest::newRow("fifo") << &fifo << LoggerErrorReason::NotRegularFile;
-        QTest::newRow("dev-zero") << &devZero << LoggerErrorReason::NotRegularFile;
+        QTest::newRow("missing") << &missingFile << LoggerErrorReason::Missing;
+        QTest::newRow("directory") << &directory << LoggerErrorReason::Directory;
+        QTest::newRow("fifo") << &fifo << LoggerErrorReason::SpecialFile;
+        QTest::newRow("dev-zero") << &devZero << LoggerErrorReason::SpecialFile;
         QTest::newRow("link-loop") << &linkLoop << LoggerErrorReason::CannotOpen;
         QTest::newRow("0-bytes") << &zeroBytes << LoggerErrorReason::TooShort;
         QTest::newRow("1-byte") << &oneByte << LoggerErrorReason::TooShort;
@@ -248,7 +248,7 @@ private slots:
         QTest::newRow("3-bytes") << &threeBytes << LoggerErrorReason::TooShort;
         QTest::newRow("over-size-limit") << &overSizeLimit << LoggerErrorReason::TooLarge;
         // Root reads every file; CTest runs this row again without privileges.
-        QTest::newRow("unreadable") << &unreadable << LoggerErrorReason::CannotOpen;
+        QTest::newRow("unreadable") << &unreadable << LoggerErrorReason::NoPermission;
     }
     void badInput()
     {
@@ -293,12 +293,12 @@ private slots:
         QVERIFY(QFile::remove(path));
         clickBox(window, u"chkg"_s);
         QCOMPARE(messages.size(), 1);
-        checkMessage(messages.constLast(), path, LoggerErrorReason::CannotOpen);
+        checkMessage(messages.constLast(), path, LoggerErrorReason::Missing);
         QCOMPARE(windowState(window), before);
 
         clickBox(window, u"chkh"_s);
         QCOMPARE(messages.size(), 2);
-        checkMessage(messages.constLast(), path, LoggerErrorReason::CannotOpen);
+        checkMessage(messages.constLast(), path, LoggerErrorReason::Missing);
         QCOMPARE(windowState(window), before);
 
         QVERIFY(LoggerFixture::writeFile(path, LoggerFixture::loggerBytes(30)));

@@ -8,12 +8,17 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+Q_DECLARE_METATYPE(logger::LoggerErrorReason)
+
 class tst_ErrorMessage : public QObject {
     Q_OBJECT
 
 private slots:
     void showsWarningBox();
     void reasonsAreDistinct();
+    void sizeLimitAsPeopleReadIt();
+    void lossyNameIsNotCalledMissing_data();
+    void lossyNameIsNotCalledMissing();
 };
 
 void tst_ErrorMessage::showsWarningBox()
@@ -45,15 +50,51 @@ void tst_ErrorMessage::reasonsAreDistinct()
 {
     using logger::LoggerErrorReason;
     QSet<QString> texts;
-    for (const LoggerErrorReason reason :
-         {LoggerErrorReason::CannotOpen, LoggerErrorReason::CannotRead,
-          LoggerErrorReason::NotRegularFile, LoggerErrorReason::TooShort,
-          LoggerErrorReason::TooLarge})
+    const QList<LoggerErrorReason> reasons{
+        LoggerErrorReason::Missing,    LoggerErrorReason::NoPermission,
+        LoggerErrorReason::CannotOpen, LoggerErrorReason::CannotRead,
+        LoggerErrorReason::Directory,  LoggerErrorReason::SpecialFile,
+        LoggerErrorReason::TooShort,   LoggerErrorReason::TooLarge};
+    for (const LoggerErrorReason reason : reasons)
         texts.insert(ErrorMessage::reasonText(reason));
+    texts.insert(ErrorMessage::lossyNameReason());
     texts.insert(ErrorMessage::outOfMemoryReason());
     texts.insert(ErrorMessage::unexpectedReason());
-    QCOMPARE(texts.size(), 7);
+    QCOMPARE(texts.size(), reasons.size() + 3);
     QVERIFY(!texts.contains(QString()));
+}
+
+void tst_ErrorMessage::sizeLimitAsPeopleReadIt()
+{
+    const QString reason = ErrorMessage::reasonText(logger::LoggerErrorReason::TooLarge);
+    QVERIFY2(reason.contains(u"größer als 4 MiB;"_s), qPrintable(reason));
+}
+
+void tst_ErrorMessage::lossyNameIsNotCalledMissing_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<logger::LoggerErrorReason>("reason");
+    QTest::addColumn<bool>("lossy");
+    using logger::LoggerErrorReason;
+    QTest::newRow("missing, replacement character")
+        << QByteArray("/tmp/bad\xEF\xBF\xBD.bin") << LoggerErrorReason::Missing << true;
+    // The exact bytes were tried: this file is really gone.
+    QTest::newRow("missing, bytes that are not UTF-8")
+        << QByteArray("/tmp/bad\xFF\xFE.bin") << LoggerErrorReason::Missing << false;
+    QTest::newRow("missing, plain name")
+        << QByteArray("/tmp/a.bin") << LoggerErrorReason::Missing << false;
+    QTest::newRow("directory, replacement character")
+        << QByteArray("/tmp/\xEF\xBF\xBD") << LoggerErrorReason::Directory << false;
+}
+
+void tst_ErrorMessage::lossyNameIsNotCalledMissing()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(logger::LoggerErrorReason, reason);
+    QFETCH(bool, lossy);
+    const logger::LoggerError error(reason, path.toStdString());
+    QCOMPARE(ErrorMessage::reasonText(error),
+             lossy ? ErrorMessage::lossyNameReason() : ErrorMessage::reasonText(reason));
 }
 
 QTEST_MAIN(tst_ErrorMessage)

@@ -503,9 +503,9 @@ void tst_Form1::failedLoadKeepsWindow_data()
     QTest::addColumn<QString>("reason");
     using logger::LoggerErrorReason;
     QTest::newRow("missing") << u"gone.bin"_s << QByteArray() << false
-                             << ErrorMessage::reasonText(LoggerErrorReason::CannotOpen);
+                             << ErrorMessage::reasonText(LoggerErrorReason::Missing);
     QTest::newRow("directory") << u"folder.bin"_s << QByteArray() << true
-                               << ErrorMessage::reasonText(LoggerErrorReason::NotRegularFile);
+                               << ErrorMessage::reasonText(LoggerErrorReason::Directory);
     QTest::newRow("3 bytes") << u"short.bin"_s << QByteArray(3, '\0') << false
                              << ErrorMessage::reasonText(LoggerErrorReason::TooShort);
     QTest::newRow("over the size limit")

@@ -1,9 +1,12 @@
 #include "ErrorMessage.h"
 
+#include <QLocale>
 #include <QMessageBox>
 #include <QStringList>
 
 #include <logger/LoggerFile.h>
+
+#include <string_view>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,19 +23,45 @@ QString ErrorMessage::reasonText(logger::LoggerErrorReason reason)
 {
     using logger::LoggerErrorReason;
     switch (reason) {
+    case LoggerErrorReason::Missing:
+        return u"Sie fehlt: Unter diesem Namen gibt es keine Datei."_s;
+    case LoggerErrorReason::NoPermission:
+        return u"Sie lässt sich nicht lesen: Der Zugriff ist nicht erlaubt."_s;
     case LoggerErrorReason::CannotOpen:
-        return u"Sie lässt sich nicht öffnen: Sie fehlt, oder der Zugriff ist nicht erlaubt."_s;
+        return u"Sie lässt sich nicht öffnen, zum Beispiel weil eine Verknüpfung "
+               u"auf sich selbst zeigt."_s;
     case LoggerErrorReason::CannotRead:
         return u"Sie ließ sich öffnen, aber nicht lesen."_s;
-    case LoggerErrorReason::NotRegularFile:
-        return u"Sie ist keine gewöhnliche Datei, sondern zum Beispiel ein Ordner oder ein Gerät."_s;
+    case LoggerErrorReason::Directory:
+        return u"Sie ist ein Ordner, keine Datei."_s;
+    case LoggerErrorReason::SpecialFile:
+        return u"Sie ist keine gewöhnliche Datei, sondern zum Beispiel ein Gerät oder eine Pipe."_s;
     case LoggerErrorReason::TooShort:
         return u"Sie ist kürzer als 4 Bytes und hat damit nicht einmal einen Kopf."_s;
     case LoggerErrorReason::TooLarge:
-        return u"Sie ist größer als %1 Bytes; so große Dateien werden nicht ausgewertet."_s.arg(
-            logger::MaxFileSize);
+        return u"Sie ist größer als %1; so große Dateien werden nicht ausgewertet."_s.arg(
+            QLocale().formattedDataSize(static_cast<qint64>(logger::MaxFileSize), 0,
+                                        QLocale::DataSizeIecFormat));
     }
     return unexpectedReason();
+}
+
+QString ErrorMessage::reasonText(const logger::LoggerError &error)
+{
+    // U+FFFD in UTF-8: where a name that is not UTF-8 was turned into text
+    // and back, its bytes are lost and the file cannot be found.
+    constexpr std::string_view replacement = "\xEF\xBF\xBD";
+    if (error.reason() == logger::LoggerErrorReason::Missing
+        && error.path().native().find(replacement) != std::string::npos)
+        return lossyNameReason();
+    return reasonText(error.reason());
+}
+
+QString ErrorMessage::lossyNameReason()
+{
+    return u"Unter diesem Namen gibt es keine Datei. Der Name enthält das Ersatzzeichen "
+           u"\u201E\uFFFD\u201C: Ein Name, der kein gültiges UTF-8 ist, lässt sich im "
+           u"Dialog nicht wählen; ziehen Sie die Datei stattdessen auf das Fenster."_s;
 }
 
 QString ErrorMessage::outOfMemoryReason()

@@ -13,6 +13,11 @@ public:
     // "Die Datei ... konnte nicht ausgewertet werden." followed by the reason.
     static QString text(const QString &path, const QString &reason);
     static QString reasonText(logger::LoggerErrorReason reason);
+    // The reason's text, or lossyNameReason() where that is what it means.
+    static QString reasonText(const logger::LoggerError &error);
+    // A missing file whose name holds U+FFFD: most likely a name that was not
+    // UTF-8 and lost its bytes on the way, not a file that is gone.
+    static QString lossyNameReason();
     static QString outOfMemoryReason();
     static QString unexpectedReason();
 

@@ -218,7 +218,7 @@ bool Form1::LoadAndEvaluateOrWarn(const QString &path)
         LoadAndEvaluate(path);
         return true;
     } catch (const logger::LoggerError &error) {
-        reason = ErrorMessage::reasonText(error.reason());
+        reason = ErrorMessage::reasonText(error);
     } catch (const std::bad_alloc &) {
         reason = ErrorMessage::outOfMemoryReason();
     } catch (const std::exception &) {

@@ -8,11 +8,14 @@ namespace logger {
 // Why a logger file could not be evaluated. The window turns the reason into
 // a message for the user; the library itself shows nothing.
 enum class LoggerErrorReason {
-    CannotOpen,     // missing, no permission, a link loop, ...
-    CannotRead,     // opened, but reading failed
-    NotRegularFile, // directory, FIFO, device, socket
-    TooShort,       // fewer than 4 bytes: not even a header
-    TooLarge,       // over MaxFileSize
+    Missing,      // no such file, or a folder on the way is none
+    NoPermission, // the file or a folder on the way may not be read
+    CannotOpen,   // any other failure to look at or open it: a link loop, ...
+    CannotRead,   // opened, but reading failed
+    Directory,    // a folder, not a file
+    SpecialFile,  // FIFO, device, socket: nothing to read a recording from
+    TooShort,     // fewer than 4 bytes: not even a header
+    TooLarge,     // over MaxFileSize
 };
 
 class LoggerError : public std::runtime_error {
