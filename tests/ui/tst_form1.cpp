@@ -66,7 +66,8 @@ private slots:
     void resizeRule_data();
     void resizeRule();
     void statusTextsFitAtDesignSize();
-    void narrowWindowKeepsFirstPanelsWhole();
+    void statusTextsReadableAtAnyWidth_data();
+    void statusTextsReadableAtAnyWidth();
 
     void load();
     void dialogEndsWithoutFile_data();
@@ -261,6 +262,14 @@ void tst_Form1::accessibleTexts()
     QCOMPARE(nameOf(box(u"chkh"_s)), u"Höhe"_s);
     QVERIFY(!nameOf(chart()).isEmpty());
     QCOMPARE(nameOf(bar()), u"Statusleiste"_s);
+    QCOMPARE(nameOf(form.get()), u"Form1"_s);
+    const auto roleOf = [](QObject *object) {
+        return QAccessible::queryAccessibleInterface(object)->role();
+    };
+    // Read as a frame and a status bar, not as plain "filler".
+    QCOMPARE(roleOf(form.get()), QAccessible::Window);
+    QCOMPARE(roleOf(bar()), QAccessible::StatusBar);
+    QCOMPARE(roleOf(bar()->panel(1)), QAccessible::StaticText);
 
     clickLoad(fixture(u"a.bin"_s, LoggerFixture::loggerBytes(512)));
     for (int n = 1; n <= StatusPanelBar::PanelCount; ++n) {
@@ -321,19 +330,68 @@ void tst_Form1::statusTextsFitAtDesignSize()
     QCOMPARE(bar()->panel(1)->font().weight(), QFont::Normal);
 }
 
-// In a narrow window the panels keep their widths and the last ones run past
-// the edge, so the first texts stay whole instead of all being squeezed.
-void tst_Form1::narrowWindowKeepsFirstPanelsWhole()
+void tst_Form1::statusTextsReadableAtAnyWidth_data()
 {
-    bar()->setPanelText(1, u"Interval=10.24ms "_s);
-    bar()->setPanelText(5, u"max_zg=-66.56g max_vz=-12.34m/s max_h=-123.45m "_s);
-    const QSize before = bar()->panel(1)->size();
-    form->resize(400, form->height());
-    QTRY_COMPARE(bar()->width(), 400);
-    QCOMPARE(bar()->panel(1)->size(), before);
-    QVERIFY(bar()->panel(1)->contentsRect().width()
-            >= bar()->panel(1)->fontMetrics().horizontalAdvance(bar()->panelText(1)));
-    QVERIFY(bar()->panel(5)->geometry().right() >= bar()->width());
+    QTest::addColumn<int>("windowWidth"); // pixels at 96 dpi
+    QTest::newRow("room for every text") << 2000;
+    QTest::newRow("design width") << 1161;
+    QTest::newRow("800 pixels") << 800;
+    QTest::newRow("600 pixels") << 600;
+    QTest::newRow("narrower than five panels") << 400;
+}
+
+// A text that does not fit is drawn elided, as a label holding the elided
+// text would draw it, and its tooltip and accessible name give it whole.
+void tst_Form1::statusTextsReadableAtAnyWidth()
+{
+    QFETCH(int, windowWidth);
+    // The longest texts a recording gives: a million records of noise.
+    const QStringList texts{u"Interval=261.12ms "_s, u"Messzeit=133.69s "_s, u"Höhe=-16740.12m "_s,
+                            u"Geschwindigkeit=-1234.56m/s "_s,
+                            u"max_zg=-66.56g max_vz=-1234.56m/s max_h=-16740.12m "_s};
+    for (int n = 1; n <= StatusPanelBar::PanelCount; ++n)
+        bar()->setPanelText(n, texts[n - 1]);
+    form->resize(windowWidth, form->height());
+    QTRY_COMPARE(bar()->width(), windowWidth);
+    QCOMPARE(bar()->height(), Twips::toPixelsY(375, *form));
+
+    const int minimum = Twips::toPixelsX(1440, *form);
+    const bool roomForAll = windowWidth >= 5 * minimum + 4 * 2;
+    int wholeTexts = 0;
+    for (int n = 1; n <= StatusPanelBar::PanelCount; ++n) {
+        QLabel *panel = bar()->panel(n);
+        const QString text = texts[n - 1];
+        QCOMPARE(bar()->panelText(n), text);
+        QCOMPARE(QAccessible::queryAccessibleInterface(panel)->text(QAccessible::Name), text);
+        if (panel->x() >= bar()->width()) {
+            QVERIFY2(!roomForAll, "a panel past the edge of a bar wide enough for all");
+            continue;
+        }
+        QVERIFY(panel->geometry().right() < bar()->width());
+        QVERIFY(panel->width() >= minimum || panel->geometry().right() == bar()->width() - 1);
+
+        // The reference: a label of the same kind and size holding the text
+        // as it can be shown.
+        QLabel reference(text, bar());
+        reference.setFrameStyle(panel->frameStyle());
+        reference.setTextFormat(Qt::PlainText);
+        reference.setIndent(panel->indent());
+        reference.setGeometry(panel->geometry());
+        const int room = reference.contentsRect().width() - reference.indent();
+        const QString shown = panel->fontMetrics().elidedText(text, Qt::ElideRight, room);
+        reference.setText(shown);
+        QCOMPARE(panel->grab().toImage(), reference.grab().toImage());
+        if (shown == text) {
+            ++wholeTexts;
+            QCOMPARE(panel->toolTip(), QString());
+        } else {
+            QVERIFY(shown.endsWith(u'…') || shown.isEmpty()); // empty: not even "…" fits
+            QCOMPARE(panel->toolTip(), text);
+        }
+    }
+    // Where the window has room, the panels grow so that every text is whole.
+    if (windowWidth >= 2000)
+        QCOMPARE(wholeTexts, StatusPanelBar::PanelCount);
 }
 
 void tst_Form1::load()

@@ -1,5 +1,6 @@
 #include "Form1.h"
 
+#include "AccessibleRoles.h"
 #include "chart/DataChart.h"
 #include "ErrorMessage.h"
 #include "FileDrop.h"
@@ -52,6 +53,7 @@ QRect twipsRect(const QWidget &device, int left, int top, int width, int height)
 
 Form1::Form1(QWidget *parent) : QWidget(parent)
 {
+    InstallAccessibleRoles();
     setObjectName(u"Form1"_s);
     setWindowTitle(u"Form1"_s);
     resize(Twips::toPixelsX(DesignWidthTwips, *this), Twips::toPixelsY(DesignHeightTwips, *this));

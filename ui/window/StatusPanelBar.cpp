@@ -3,11 +3,78 @@
 #include "Twips.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
+#include <QtMath>
 
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
+
+// A framed label that keeps its whole text (for tooltips and screen readers)
+// and draws it elided where the panel is too narrow.
+class StatusPanel : public QLabel {
+public:
+    explicit StatusPanel(QWidget *parent) : QLabel(parent) {}
+
+    // The width that shows the whole text.
+    int wholeTextWidth() const
+    {
+        return textRect().left() + (width() - contentsRect().right() - 1) + margin()
+               + qCeil(QFontMetricsF(font()).horizontalAdvance(text()));
+    }
+    bool showsWholeText() const { return width() >= wholeTextWidth(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        drawFrame(&painter);
+        const QRect area = textRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+        style()->drawItemText(&painter, area,
+                              QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                              isEnabled(), shown, foregroundRole());
+    }
+
+private:
+    // Where QLabel puts a left-aligned text: inside frame, margin and indent.
+    QRect textRect() const
+    {
+        QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        area.setLeft(area.left() + std::max(indent(), 0));
+        return area;
+    }
+};
+
+namespace {
+
+// Each panel as wide as it wants, down to the minimum: where the sum is too
+// wide, the widest panels give way first, so the most texts stay whole.
+std::array<int, StatusPanelBar::PanelCount>
+panelWidths(const std::array<int, StatusPanelBar::PanelCount> &wanted, int minimum, int available)
+{
+    std::array<int, StatusPanelBar::PanelCount> sorted = wanted;
+    std::sort(sorted.begin(), sorted.end());
+    int cap = sorted.back();
+    int rest = available;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const int others = static_cast<int>(sorted.size() - i);
+        if (sorted[i] * others > rest) {
+            cap = std::max(minimum, rest / others);
+            break;
+        }
+        rest -= sorted[i];
+    }
+    std::array<int, StatusPanelBar::PanelCount> widths{};
+    std::transform(wanted.begin(), wanted.end(), widths.begin(),
+                   [cap](int width) { return std::min(width, cap); });
+    return widths;
+}
+
+} // namespace
 
 StatusPanelBar::StatusPanelBar(QWidget *parent) : QWidget(parent)
 {
@@ -15,32 +82,46 @@ StatusPanelBar::StatusPanelBar(QWidget *parent) : QWidget(parent)
     QFont font(u"MS Sans Serif"_s, 12, QFont::Normal);
     font.setStyleHint(QFont::SansSerif);
     setFont(font);
+    // The window's resize rule reads this height: it never changes.
     setFixedHeight(Twips::toPixelsY(DesignHeightTwips, *this));
     setAccessibleName(u"Statusleiste"_s);
 
     for (int n = 1; n <= PanelCount; ++n) {
-        auto *label = new QLabel(this);
+        auto *label = new StatusPanel(this);
         label->setObjectName(u"panel%1"_s.arg(n));
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setTextFormat(Qt::PlainText);
         label->setIndent(2); // a framed label would indent by half an "x"
-        label->setMinimumWidth(Twips::toPixelsX(PanelMinWidthTwips, *this));
         label->setAccessibleDescription(u"Statusfeld %1"_s.arg(n));
-        panels[static_cast<std::size_t>(n - 1)] = label;
+        m_panels[static_cast<std::size_t>(n - 1)] = label;
     }
+    placePanels();
+}
+
+void StatusPanelBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
     placePanels();
 }
 
 void StatusPanelBar::placePanels()
 {
-    // Each panel as wide as its text, left to right. In a bar narrower than
-    // all of them the last ones run past its edge, rather than every text
-    // being squeezed.
+    const int minimum = Twips::toPixelsX(PanelMinWidthTwips, *this);
+    std::array<int, PanelCount> wanted{};
+    for (std::size_t i = 0; i < m_panels.size(); ++i)
+        wanted[i] = std::max(minimum, m_panels[i]->wholeTextWidth());
+    const std::array<int, PanelCount> widths =
+        panelWidths(wanted, minimum, width() - (PanelCount - 1) * PanelSpacing);
+
+    // Below five minimum widths the last panels lie past the bar's edge; the
+    // one across it ends at the edge, so that its text is elided, not cut.
     int left = 0;
-    for (QLabel *label : panels) {
-        const int width = std::max(label->minimumWidth(), label->sizeHint().width());
-        label->setGeometry(left, 0, width, height());
-        left += width + PanelSpacing;
+    for (std::size_t i = 0; i < m_panels.size(); ++i) {
+        StatusPanel *panel = m_panels[i];
+        const bool acrossEdge = left < width() && left + widths[i] > width();
+        panel->setGeometry(left, 0, acrossEdge ? width() - left : widths[i], height());
+        panel->setToolTip(panel->showsWholeText() ? QString() : panel->text());
+        left += widths[i] + PanelSpacing;
     }
 }
 
@@ -48,15 +129,15 @@ QLabel *StatusPanelBar::panel(int n) const
 {
     if (n < 1 || n > PanelCount)
         return nullptr;
-    return panels[static_cast<std::size_t>(n - 1)];
+    return m_panels[static_cast<std::size_t>(n - 1)];
 }
 
 void StatusPanelBar::setPanelText(int n, const QString &text)
 {
-    if (QLabel *label = panel(n)) {
-        label->setText(text);
-        placePanels();
-    }
+    if (n < 1 || n > PanelCount)
+        return;
+    m_panels[static_cast<std::size_t>(n - 1)]->setText(text);
+    placePanels();
 }
 
 QString StatusPanelBar::panelText(int n) const

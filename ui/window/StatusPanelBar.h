@@ -6,9 +6,11 @@
 #include <array>
 
 class QLabel;
+class StatusPanel;
 
 // A status bar of five text panels, numbered 1 to 5 from the left. Each panel
-// is at least one inch wide and grows to fit its text.
+// is at least one inch wide and grows to fit its text where the bar has room;
+// a text that does not fit is elided, and its panel's tooltip shows it whole.
 class StatusPanelBar : public QWidget {
     Q_OBJECT
 
@@ -26,10 +28,13 @@ public:
 
     QLabel *panel(int n) const; // nullptr outside 1..PanelCount
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     static constexpr int PanelSpacing = 2; // pixels between two panels
 
     void placePanels();
 
-    std::array<QLabel *, PanelCount> panels{};
+    std::array<StatusPanel *, PanelCount> m_panels{};
 };
