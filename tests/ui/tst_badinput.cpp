@@ -187,7 +187,7 @@ void checkMessage(const QString &message, const QString &path, LoggerErrorReason
     const QString opening =
         u"Die Datei \u201E"_s + path + u"\u201C konnte nicht ausgewertet werden."_s;
     QVERIFY2(message.startsWith(opening), qPrintable(message));
-    QVERIFY2(message.endsWith(ErrorMessage::reasonText(reason)), qPrintable(message));
+    QVERIFY2(message.contains(ErrorMessage::reasonText(reason)), qPrintable(message));
 }
 
 struct FileStamp {

@@ -78,6 +78,7 @@ private slots:
     void toggleAfterLoad_data();
     void toggleAfterLoad();
     void toggleReadsFileAgain();
+    void toggleAfterFileRemoved_data();
     void toggleAfterFileRemoved();
     void failedLoadKeepsWindow_data();
     void failedLoadKeepsWindow();
@@ -534,23 +535,37 @@ void tst_Form1::toggleReadsFileAgain()
     QCOMPARE(caption(), u" ["_s + path + u']');
 }
 
+void tst_Form1::toggleAfterFileRemoved_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("chkg") << u"chkg"_s;
+    QTest::newRow("chkh") << u"chkh"_s;
+}
+
+// The chart keeps the last result, and the box goes back to the state that
+// result was made with; caption and path stay, so the next click tries the
+// same file again.
 void tst_Form1::toggleAfterFileRemoved()
 {
+    QFETCH(QString, name);
     const QString path = fixture(u"a.bin"_s, LoggerFixture::loggerBytes(100));
     clickLoad(path);
     const WindowState loaded = state();
     QVERIFY(QFile::remove(path));
 
-    clickBox(u"chkg"_s);
-    const QStringList shown = takeMessages();
-    QCOMPARE(shown.size(), 1);
-    QVERIFY(shown[0].contains(path));
+    clickBox(name);
+    const QString reason = ErrorMessage::reasonText(logger::LoggerErrorReason::Missing);
+    const QString note = ErrorMessage::displayKeptNote(box(name)->text(), true);
+    QCOMPARE(takeMessages(), QStringList{ErrorMessage::text(path, reason + u"\n\n"_s + note)});
+    QVERIFY(note.contains(box(name)->text()));
+    QVERIFY(box(name)->isChecked());
     QCOMPARE(state(), loaded);
 
-    // The next toggle tries the same file again.
     fixture(u"a.bin"_s, LoggerFixture::loggerBytes(50));
-    clickBox(u"chkh"_s);
-    verifyShows(LoggerFixture::evaluate(path, false, false));
+    clickBox(name);
+    QVERIFY(!box(name)->isChecked());
+    verifyShows(LoggerFixture::evaluate(path, name != u"chkg"_s, name != u"chkh"_s));
+    QCOMPARE(caption(), loaded.caption);
 }
 
 void tst_Form1::failedLoadKeepsWindow_data()

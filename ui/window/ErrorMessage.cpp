@@ -64,6 +64,12 @@ QString ErrorMessage::lossyNameReason()
            u"Dialog nicht wählen; ziehen Sie die Datei stattdessen auf das Fenster."_s;
 }
 
+QString ErrorMessage::displayKeptNote(const QString &boxText, bool checked)
+{
+    return u"Die Anzeige zeigt weiter die letzte gelungene Auswertung; \u201E%1\u201C ist darum "
+           u"wieder %2."_s.arg(boxText, checked ? u"eingeschaltet"_s : u"ausgeschaltet"_s);
+}
+
 QString ErrorMessage::outOfMemoryReason()
 {
     return u"Für die Auswertung reicht der Arbeitsspeicher nicht."_s;

@@ -19,6 +19,9 @@ public:
     // UTF-8 and lost its bytes on the way, not a file that is gone.
     static QString lossyNameReason();
     static QString outOfMemoryReason();
+    // After a failed toggle: the display is the last one that could be shown,
+    // and the box named boxText is back to the state that display was made with.
+    static QString displayKeptNote(const QString &boxText, bool checked);
     static QString unexpectedReason();
 
     // A modal warning box naming the file and the reason.

@@ -164,8 +164,10 @@ void Form1::Command1_Click()
 
 void Form1::LoadChosenFile(const QString &path)
 {
-    if (!LoadAndEvaluateOrWarn(path))
+    if (const std::optional<QString> failure = TryLoadAndEvaluate(path)) {
+        ErrorMessage::show(this, path, *failure);
         return;
+    }
     // A new file is shown whole; a toggle keeps the zoomed rows.
     chart->showAllRows();
     setWindowTitle(literalWindowTitle(u" ["_s + path + u']'));
@@ -196,38 +198,43 @@ void Form1::dropEvent(QDropEvent *event)
 
 void Form1::chkg_Click()
 {
-    Toggle();
+    Toggle(*chkg);
 }
 
 void Form1::chkh_Click()
 {
-    Toggle();
+    Toggle(*chkh);
 }
 
-void Form1::Toggle()
+void Form1::Toggle(QCheckBox &box)
 {
     if (loadedPath.isEmpty())
         return;
-    LoadAndEvaluateOrWarn(loadedPath);
+    if (const std::optional<QString> failure = TryLoadAndEvaluate(loadedPath)) {
+        // The chart still shows the last result; the box goes back to what
+        // that result was made with, so the two never disagree. The next
+        // click tries the file again.
+        box.setChecked(!box.isChecked());
+        ErrorMessage::show(this, loadedPath,
+                           *failure + u"\n\n"_s
+                               + ErrorMessage::displayKeptNote(box.text(), box.isChecked()));
+    }
 }
 
-bool Form1::LoadAndEvaluateOrWarn(const QString &path)
+std::optional<QString> Form1::TryLoadAndEvaluate(const QString &path)
 {
-    QString reason;
     try {
         // The largest files take about a second.
         const WaitCursor busy;
         LoadAndEvaluate(path);
-        return true;
+        return std::nullopt;
     } catch (const logger::LoggerError &error) {
-        reason = ErrorMessage::reasonText(error);
+        return ErrorMessage::reasonText(error);
     } catch (const std::bad_alloc &) {
-        reason = ErrorMessage::outOfMemoryReason();
+        return ErrorMessage::outOfMemoryReason();
     } catch (const std::exception &) {
-        reason = ErrorMessage::unexpectedReason();
+        return ErrorMessage::unexpectedReason();
     }
-    ErrorMessage::show(this, path, reason);
-    return false;
 }
 
 void Form1::LoadAndEvaluate(const QString &path)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class DataChart;
 class QCheckBox;
 class QPushButton;
@@ -51,9 +53,9 @@ private:
 
     // The load command's steps after the dialog; a dropped file takes them too.
     void LoadChosenFile(const QString &path);
-    // LoadAndEvaluate, telling the user of a failure; true when it completed.
-    bool LoadAndEvaluateOrWarn(const QString &path);
-    void Toggle();
+    // LoadAndEvaluate; the reason of a failure, for the user, or nullopt.
+    std::optional<QString> TryLoadAndEvaluate(const QString &path);
+    void Toggle(QCheckBox &box);
     void DockStatusBar();
 
     DataChart *chart = nullptr;
