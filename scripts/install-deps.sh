@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that a group of tasks needs, and only those
-# that are missing. Usage: install-deps.sh GROUP...  (groups: build, test, bench)
+# that are missing. Usage: install-deps.sh GROUP...  (groups: build, test)
 # Safe to run again: with nothing missing it changes nothing.
 set -euo pipefail
 
@@ -13,10 +13,10 @@ declare -A groups=(
     # Unit tests and benchmarks, then the end-to-end test under a real X server:
     # server, window manager, input and window tools, screenshots, a font;
     # clang and its runtimes for the fuzz targets, setpriv for a test run
-    # without root rights, desktop-file-validate for the installed entry.
-    [test]="libgtest-dev libbenchmark-dev python3 xvfb xauth openbox xdotool x11-utils imagemagick fonts-dejavu-core clang libclang-rt-14-dev util-linux desktop-file-utils"
-    # The benchmark's peak-memory figure: /usr/bin/time -v.
-    [bench]="time"
+    # without root rights, desktop-file-validate for the installed entry. The
+    # whole-process benchmark watches and types on the X server through Xlib,
+    # DAMAGE, MIT-SHM and XTEST.
+    [test]="libgtest-dev libbenchmark-dev python3 xvfb xauth openbox xdotool x11-utils imagemagick fonts-dejavu-core clang libclang-rt-14-dev util-linux desktop-file-utils libx11-dev libxext-dev libxdamage-dev libxfixes-dev libxtst-dev"
 )
 
 if (($# == 0)); then
