@@ -15,7 +15,11 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QShortcut>
+#include <QShowEvent>
+#include <QStyle>
+#include <QWindow>
 
 #include <logger/EvaluationResult.h>
 #include <logger/LoggerError.h>
@@ -107,13 +111,52 @@ bool Form1::event(QEvent *event)
     case QEvent::Move:
     case QEvent::Show:
     case QEvent::WindowStateChange:
-        if (isWindow() && frameGeometry().size() != lastOuterSize)
+        if (isWindow() && frameGeometry().size() != lastOuterSize) {
+            // A window fitted to its screen with the stand-in frame is
+            // fitted again with the real one, should that be larger.
+            const QMargins frame = frameOrStandIn();
+            if (frame != standInFrame() && size() == fittedClientSize(standInFrame()))
+                FitToScreen(frame);
             Form_Resize();
+        }
         break;
     default:
         break;
     }
     return handled;
+}
+
+void Form1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FitToScreen(frameOrStandIn());
+}
+
+void Form1::FitToScreen(QMargins frame)
+{
+    resize(size().boundedTo(fittedClientSize(frame)));
+}
+
+QSize Form1::fittedClientSize(QMargins frame) const
+{
+    const QSize design(Twips::toPixelsX(DesignWidthTwips, *this),
+                       Twips::toPixelsY(DesignHeightTwips, *this));
+    const QSize room = screen()->availableGeometry().size().shrunkBy(frame);
+    return design.boundedTo(room);
+}
+
+QMargins Form1::frameOrStandIn() const
+{
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    return frame.isNull() ? standInFrame() : frame;
+}
+
+QMargins Form1::standInFrame() const
+{
+    const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    return {border, titleBar + border, border, border};
 }
 
 void Form1::resizeEvent(QResizeEvent *event)

@@ -2,6 +2,7 @@
 
 #include "OpenFileDialog.h"
 
+#include <QMargins>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -37,6 +38,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -57,6 +59,15 @@ private:
     std::optional<QString> TryLoadAndEvaluate(const QString &path);
     void Toggle(QCheckBox &box);
     void DockStatusBar();
+    void FitToScreen(QMargins frame);
+
+    // The design size, bounded by the room the screen's available area leaves
+    // inside the given frame.
+    QSize fittedClientSize(QMargins frame) const;
+    // The frame the window manager puts around the window; until it is known,
+    // a stand-in of the style's title bar and border.
+    QMargins frameOrStandIn() const;
+    QMargins standInFrame() const;
 
     DataChart *chart = nullptr;
     QPushButton *Command1 = nullptr;
