@@ -47,9 +47,11 @@ foreach(wanted "Exec=loggerview" "Icon=loggerview" "Type=Application" "Name[de]=
     endif()
 endforeach()
 
+# Hints count too: an entry in two main categories shows twice in some menus.
 if(VALIDATE)
-    execute_process(COMMAND "${VALIDATE}" "${entry}" RESULT_VARIABLE result)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "desktop-file-validate refused ${entry}")
+    execute_process(COMMAND "${VALIDATE}" "${entry}" RESULT_VARIABLE result
+                    OUTPUT_VARIABLE said ERROR_VARIABLE said)
+    if(NOT result EQUAL 0 OR NOT said STREQUAL "")
+        message(FATAL_ERROR "desktop-file-validate on ${entry}:\n${said}")
     endif()
 endif()
