@@ -2,13 +2,20 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QListView>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
+#include <QTreeView>
 
 #include <functional>
 
@@ -69,6 +76,7 @@ class tst_OpenFileDialog : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void filterEntries_data();
     void filterEntries();
     void comboShowsDescriptionsExactly();
@@ -77,7 +85,15 @@ private slots:
     void showOpen_data();
     void showOpen();
     void nextAnswerIsUsedOnce();
+    void textsReadAtOpeningSize();
 };
+
+void tst_OpenFileDialog::initTestCase()
+{
+    // The toolkit's dialog keeps its column widths and history in the user's
+    // settings: here in a folder of the tests' own.
+    QStandardPaths::setTestModeEnabled(true);
+}
 
 void tst_OpenFileDialog::filterEntries_data()
 {
@@ -204,6 +220,49 @@ void tst_OpenFileDialog::nextAnswerIsUsedOnce()
     QVERIFY(!dialog.showOpen());
     QCOMPARE(driver.leftOpen, QStringList());
     QCOMPARE(dialog.fileName(), QString());
+}
+
+// In German, as the program shows it, every column, header and side bar
+// entry reads in full at the size the dialog opens at.
+void tst_OpenFileDialog::textsReadAtOpeningSize()
+{
+    QTranslator german;
+    if (german.load(u"qtbase_de"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&german);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(u"Unterordner"_s));
+    QFile file(dir.filePath(u"aufnahme.bin"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(2052, '\0')) == 2052);
+    file.close();
+
+    OpenFileDialog settings;
+    settings.setDialogTitle(u"Öffnen"_s);
+    settings.setFilter(LoaderFilter);
+    QFileDialog dialog;
+    settings.setUpDialog(dialog);
+    dialog.setDirectory(dir.path());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_COMPARE(listedNames(dialog, dir.path()),
+                 QStringList({u"Unterordner"_s, u"aufnahme.bin"_s}));
+    QCoreApplication::processEvents();
+
+    auto *details = dialog.findChild<QTreeView *>(u"treeView"_s);
+    auto *sidebar = dialog.findChild<QListView *>(u"sidebar"_s);
+    QVERIFY(details && sidebar);
+    QHeaderView *header = details->header();
+    for (int column = 1; column < header->count(); ++column) {
+        const QString title = details->model()->headerData(column, Qt::Horizontal).toString();
+        QVERIFY2(static_cast<QAbstractItemView *>(details)->sizeHintForColumn(column)
+                     <= header->sectionSize(column),
+                 qPrintable(title));
+        QVERIFY2(header->fontMetrics().horizontalAdvance(title) < header->sectionSize(column),
+                 qPrintable(title));
+    }
+    QVERIFY(header->length() <= details->viewport()->width());
+    QVERIFY(sidebar->sizeHintForColumn(0) <= sidebar->viewport()->width());
+    if (!german.isEmpty())
+        QApplication::removeTranslator(&german);
 }
 
 QTEST_MAIN(tst_OpenFileDialog)

@@ -1,7 +1,23 @@
 #include "OpenFileDialog.h"
 
+#include <QAbstractFileIconProvider>
+#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QListView>
+#include <QLocale>
+#include <QScreen>
+#include <QSplitter>
 #include <QStringList>
+#include <QStyle>
+#include <QTreeView>
+
+#include <algorithm>
+#include <array>
+#include <numeric>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -16,6 +32,56 @@ std::optional<OpenFileDialog::Settings> lastShown;
 QString widenPattern(const QString &pattern)
 {
     return pattern == u"*.*" ? u"*"_s : pattern;
+}
+
+// The toolkit sizes the dialog, its side bar and its columns for short
+// English texts; German ones ("Verzeichnis", "Computer", a date with its
+// year) were cut. Widened to fit them, the dialog as a whole fits the screen.
+void sizeForTexts(QFileDialog &dialog)
+{
+    auto *sidebar = dialog.findChild<QListView *>(u"sidebar"_s);
+    auto *splitter = dialog.findChild<QSplitter *>(u"splitter"_s);
+    auto *details = dialog.findChild<QTreeView *>(u"treeView"_s);
+    if (!sidebar || !splitter || !details)
+        return;
+    const QFontMetrics metrics(details->font());
+    const int padding = 2 * details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin)
+                        + metrics.averageCharWidth();
+    const auto fitting = [&](int column, const QStringList &samples) {
+        const QString title = details->model()->headerData(column, Qt::Horizontal).toString();
+        int width = metrics.horizontalAdvance(title)
+                    + 2 * details->style()->pixelMetric(QStyle::PM_HeaderMargin) + padding;
+        for (const QString &sample : samples)
+            width = std::max(width, metrics.horizontalAdvance(sample) + padding);
+        return width;
+    };
+    const QLocale locale = QLocale::system();
+    const QAbstractFileIconProvider *icons = dialog.iconProvider();
+    const QStringList types = icons ? QStringList{icons->type(QFileInfo(QDir::homePath())),
+                                                  icons->type(QFileInfo(u"aufnahme.bin"_s))}
+                                    : QStringList{};
+    const std::array columns{
+        fitting(1, {locale.formattedDataSize(1023 * 1024 + 1023),
+                    locale.formattedDataSize(999 * 1024 * 1024)}),
+        fitting(2, types),
+        fitting(3, {locale.toString(QDateTime(QDate(2028, 12, 28), QTime(23, 58, 58)),
+                                    QLocale::ShortFormat)})};
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        details->header()->resizeSection(static_cast<int>(i) + 1, columns[i]);
+    const int nameWidth = details->header()->sectionSize(0);
+
+    const int sidebarWidth = sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() + padding;
+    const int detailsWidth = nameWidth + std::accumulate(columns.begin(), columns.end(), 0)
+                             + 2 * details->frameWidth()
+                             + details->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    splitter->setSizes({sidebarWidth, detailsWidth});
+
+    const QSize natural = dialog.sizeHint();
+    const int chrome = natural.width() - splitter->sizeHint().width();
+    QSize size(sidebarWidth + splitter->handleWidth() + detailsWidth + chrome, natural.height());
+    if (const QScreen *screen = dialog.screen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    dialog.resize(size);
 }
 
 } // namespace
@@ -73,6 +139,7 @@ void OpenFileDialog::setUpDialog(QFileDialog &dialog) const
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (!settings.entries.isEmpty())
         dialog.setNameFilters(nameFilters(settings.entries));
+    sizeForTexts(dialog);
 }
 
 void OpenFileDialog::setNextAnswer(std::optional<QString> fileName)
