@@ -83,31 +83,32 @@ void WriteRecording(const std::filesystem::path &path, std::size_t records)
         throw std::runtime_error("cannot write " + path.string());
 }
 
-Fixtures::Fixtures()
+ScratchRecording::ScratchRecording(std::size_t records)
 {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "loggerview-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
     m_folder = pattern;
-    m_small = m_folder / "small.bin";
-    m_large = m_folder / "large.bin";
-    WriteRecording(m_small, SmallRecords);
-    WriteRecording(m_large, LargeRecords);
+    m_path = m_folder / "recording.bin";
+    WriteRecording(m_path, records);
 }
 
-Fixtures::~Fixtures()
+ScratchRecording::~ScratchRecording()
 {
     std::error_code ignored;
     std::filesystem::remove_all(m_folder, ignored);
 }
 
+Fixtures::Fixtures() : m_small(SmallRecords), m_large(LargeRecords)
+{}
+
 const std::filesystem::path &Fixtures::file(std::size_t records) const
 {
     if (records == SmallRecords)
-        return m_small;
+        return m_small.path();
     if (records == LargeRecords)
-        return m_large;
+        return m_large.path();
     throw std::invalid_argument("no fixture of " + std::to_string(records) + " records");
 }
 

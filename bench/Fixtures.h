@@ -8,21 +8,33 @@ namespace bench {
 inline constexpr std::size_t SmallRecords = 8190;      // the largest file of the original format
 inline constexpr std::size_t LargeRecords = 1'000'000; // about 2.8 hours at interval code 10
 
-// A temporary folder with one generated recording per size, removed on destruction.
+// A generated recording of any size in a folder of its own, removed on
+// destruction.
+class ScratchRecording {
+public:
+    explicit ScratchRecording(std::size_t records);
+    ScratchRecording(const ScratchRecording &) = delete;
+    ScratchRecording &operator=(const ScratchRecording &) = delete;
+    ~ScratchRecording();
+
+    const std::filesystem::path &path() const { return m_path; }
+
+private:
+    std::filesystem::path m_folder;
+    std::filesystem::path m_path;
+};
+
+// One generated recording per size.
 class Fixtures {
 public:
     Fixtures();
-    Fixtures(const Fixtures &) = delete;
-    Fixtures &operator=(const Fixtures &) = delete;
-    ~Fixtures();
 
     // The recording of `records` records; SmallRecords and LargeRecords only.
     const std::filesystem::path &file(std::size_t records) const;
 
 private:
-    std::filesystem::path m_folder;
-    std::filesystem::path m_small;
-    std::filesystem::path m_large;
+    ScratchRecording m_small;
+    ScratchRecording m_large;
 };
 
 // Writes a recording at interval code 10: a resting logger (Z near 1 g) with

@@ -23,6 +23,7 @@
 
 #include <logger/EvaluationResult.h>
 #include <logger/LoggerFile.h>
+#include <logger/Parallel.h>
 
 #include <algorithm>
 #include <chrono>
@@ -80,6 +81,21 @@ void Evaluate(benchmark::State &state)
     const std::filesystem::path &file = FixtureFile(state);
     for (auto _ : state) {
         const logger::EvaluationResult result = Evaluated(file);
+        benchmark::DoNotOptimize(result.rows.data());
+    }
+    CountRecords(state);
+}
+
+// Evaluate of a generated recording of range(0) records in range(1) parts,
+// whatever the machine has: where splitting into parts pays, and up to how
+// many parts (the limits of logger::PartCount).
+void EvaluateInParts(benchmark::State &state)
+{
+    const auto records = static_cast<std::size_t>(state.range(0));
+    const bench::ScratchRecording recording(records);
+    const logger::ForcedPartCount parts(static_cast<std::size_t>(state.range(1)));
+    for (auto _ : state) {
+        const logger::EvaluationResult result = Evaluated(recording.path());
         benchmark::DoNotOptimize(result.rows.data());
     }
     CountRecords(state);
@@ -246,6 +262,11 @@ void BothSizes(benchmark::internal::Benchmark *b)
 
 BENCHMARK(Floor)->Apply(BothSizes);
 BENCHMARK(Evaluate)->Apply(BothSizes);
+BENCHMARK(EvaluateInParts)
+    ->ArgsProduct({{16'384, 32'768, 65'536, 131'072}, {1, 2}})
+    ->ArgsProduct({{1'000'000}, {1, 2, 4, 6, 8, 12, 15}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 // A million points per series take seconds to paint: measured once.
 BENCHMARK(ShowNaive)
     ->Arg(static_cast<std::int64_t>(SmallRecords))

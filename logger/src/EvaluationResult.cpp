@@ -4,6 +4,7 @@
 #include "NumberFormatDetail.h"
 
 #include <logger/LoggerFile.h>
+#include <logger/Parallel.h>
 
 #include <algorithm>
 #include <charconv>
@@ -13,13 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
-
-#if __has_include(<sched.h>)
-#include <sched.h>
-#endif
 
 namespace logger {
 
@@ -136,37 +131,7 @@ struct RecordPart {
     std::size_t end;
     detail::MotionIntegrator integrator; // at begin; at end once tabulated
     detail::MotionMaxima maxima;         // of these records, once tabulated
-    std::exception_ptr failure;
 };
-
-// Below this many records a part is not worth a thread of its own.
-constexpr std::size_t MinRecordsPerPart = 64 * 1024;
-constexpr unsigned MaxParts = 12;
-
-// The cores that this process may run on, which may be fewer than the
-// machine has.
-unsigned UsableCores()
-{
-#ifdef CPU_COUNT
-    cpu_set_t cores;
-    if (::sched_getaffinity(0, sizeof cores, &cores) == 0)
-        return static_cast<unsigned>(CPU_COUNT(&cores));
-#endif
-    return std::thread::hardware_concurrency();
-}
-
-// Where each part ends (exclusive, records from 1): parts of equal size, one
-// per core.
-std::vector<std::size_t> PartEnds(std::size_t records)
-{
-    const unsigned cores = std::clamp(UsableCores(), 1U, MaxParts);
-    const std::size_t count = std::clamp<std::size_t>(records / MinRecordsPerPart, 1, cores);
-    std::vector<std::size_t> ends;
-    ends.reserve(count);
-    for (std::size_t k = 1; k <= count; ++k)
-        ends.push_back(1 + k * records / count);
-    return ends;
-}
 
 struct RowOptions {
     double sampleInterval;
@@ -176,7 +141,7 @@ struct RowOptions {
 };
 
 void TabulatePart(RecordPart &part, const LoggerFile &file, ChartRow *rows,
-                  const RowOptions &options) noexcept
+                  const RowOptions &options)
 {
     detail::TimeLabelSequence labels(options.sampleInterval, options.separator);
     // Local: part.maxima, written per record, would share cache lines with
@@ -186,18 +151,14 @@ void TabulatePart(RecordPart &part, const LoggerFile &file, ChartRow *rows,
         maxima.take(sample);
         FillCells(rows[r - 1], sample, options.showSpeed, options.showHeight);
     };
-    try {
-        // Cells and labels in separate loops over a block that stays in the
-        // cache: without calls in between, the integration stays in registers.
-        constexpr std::size_t blockSize = 256;
-        for (std::size_t block = part.begin; block < part.end; block += blockSize) {
-            const std::size_t blockEnd = std::min(block + blockSize, part.end);
-            part.integrator.run(file, block, blockEnd, fillCells);
-            for (std::size_t r = block; r < blockEnd; ++r)
-                labels.assign(rows[r - 1].label, r);
-        }
-    } catch (...) {
-        part.failure = std::current_exception();
+    // Cells and labels in separate loops over a block that stays in the
+    // cache: without calls in between, the integration stays in registers.
+    constexpr std::size_t blockSize = 256;
+    for (std::size_t block = part.begin; block < part.end; block += blockSize) {
+        const std::size_t blockEnd = std::min(block + blockSize, part.end);
+        part.integrator.run(file, block, blockEnd, fillCells);
+        for (std::size_t r = block; r < blockEnd; ++r)
+            labels.assign(rows[r - 1].label, r);
     }
     part.maxima = maxima;
 }
@@ -235,45 +196,40 @@ EvaluationResult EvaluateLoggerFile(const std::filesystem::path &path, bool show
     const RowOptions options{dt, showSpeed, showHeight, decimalSeparator};
 
     // The parts of a large file are tabulated at once, each on a thread of its
-    // own. Only the integration runs through the records in turn, to find the
-    // state at each part's start; a part starts as soon as that is known.
-    const std::vector<std::size_t> ends = PartEnds(file.recordCount());
-    const std::size_t partCount = ends.size();
+    // own, the last on this one. Only the integration runs through the records
+    // in turn, to find the state at each part's start; a part starts as soon
+    // as that is known.
+    const std::size_t records = file.recordCount();
+    const std::size_t partCount = PartCount(records);
     std::vector<RecordPart> parts;
     parts.reserve(partCount); // the threads hold on to their parts
-    {
-        std::vector<std::jthread> helpers;
-        helpers.reserve(partCount - 1);
-        detail::MotionIntegrator integrator(dt);
-        std::size_t r = 1;
-        for (std::size_t k = 0; k < partCount; ++k) {
-            RecordPart &part = parts.emplace_back(RecordPart{r, ends[k], integrator, {}, {}});
-            ChartRow *rows = result.rows.data();
-            if (k + 1 < partCount) {
-                try {
-                    helpers.emplace_back([&part, &file, rows, &options] {
-                        TabulatePart(part, file, rows, options);
-                    });
-                } catch (const std::system_error &) {
-                    TabulatePart(part, file, rows, options); // no thread to be had
-                    integrator = part.integrator;
-                    r = part.end;
-                    continue;
-                }
-                integrator.skip(file, r, part.end);
-                r = part.end;
-            } else {
+    TaskGroup group;
+    std::exception_ptr lastFailure;
+    detail::MotionIntegrator integrator(dt);
+    ChartRow *rows = result.rows.data();
+    for (std::size_t k = 0; k < partCount; ++k) {
+        const PartBounds bounds = BoundsOfPart(records, partCount, k);
+        RecordPart &part =
+            parts.emplace_back(RecordPart{bounds.begin + 1, bounds.end + 1, integrator, {}});
+        if (k + 1 < partCount) {
+            group.run([&part, &file, rows, &options] { TabulatePart(part, file, rows, options); });
+            integrator.skip(file, part.begin, part.end);
+        } else {
+            // Its failure counts after those of the parts before it.
+            try {
                 TabulatePart(part, file, rows, options);
+            } catch (...) {
+                lastFailure = std::current_exception();
             }
         }
-    } // joins the helpers
+    }
+    group.wait();
+    if (lastFailure)
+        std::rethrow_exception(lastFailure);
 
     detail::MotionMaxima maxima;
-    for (const RecordPart &part : parts) {
-        if (part.failure)
-            std::rethrow_exception(part.failure);
+    for (const RecordPart &part : parts)
         maxima.takeLater(part.maxima);
-    }
     result.statusTexts =
         StatusTexts(detail::Summary(maxima, parts.back().integrator), decimalSeparator);
     return result;

@@ -1,6 +1,7 @@
 #include <logger/EvaluationResult.h>
 #include <logger/LoggerError.h>
 #include <logger/NumberFormat.h>
+#include <logger/Parallel.h>
 
 #include "LoggerFixtures.h"
 
@@ -10,6 +11,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 namespace logger {
 namespace {
@@ -238,27 +240,38 @@ void PrintTo(const StepsCase &c, std::ostream *out)
     *out << c.name;
 }
 
-class EvaluateLoggerFileSteps : public testing::TestWithParam<StepsCase> {};
+void ExpectSameResult(const EvaluationResult &direct, const EvaluationResult &stepwise)
+{
+    EXPECT_EQ(direct.statusTexts, stepwise.statusTexts);
+    ASSERT_EQ(direct.rowCount, stepwise.rowCount);
+    ASSERT_EQ(direct.rows.size(), stepwise.rows.size());
+    for (std::size_t i = 0; i < direct.rows.size(); ++i) {
+        ASSERT_EQ(direct.rows[i].label, stepwise.rows[i].label) << "row " << i + 1;
+        ASSERT_EQ(direct.rows[i].cells, stepwise.rows[i].cells) << "row " << i + 1;
+    }
+}
+
+// Part counts that the merge of parts must survive whatever the machine has:
+// none, one boundary, and more parts than most machines have cores.
+const auto PartCounts = testing::Values(1, 2, 7);
+
+class EvaluateLoggerFileSteps : public testing::TestWithParam<std::tuple<StepsCase, std::size_t>> {
+};
 
 // EvaluateLoggerFile makes its rows while evaluating, and a large file in parts
 // on several threads; the result must not differ from the steps one after
 // another.
 TEST_P(EvaluateLoggerFileSteps, EqualTheStepsOneAfterAnother)
 {
+    const auto &[steps, partCount] = GetParam();
+    const ForcedPartCount forced(partCount);
     const TempFolder folder;
     const std::filesystem::path path =
-        folder.write("f.bin", LoggerBytes(GetParam().intervalCode, GetParam().records));
+        folder.write("f.bin", LoggerBytes(steps.intervalCode, steps.records));
     for (const bool flag : {true, false}) {
-        const EvaluationResult direct = EvaluateLoggerFile(path, flag, !flag, ",");
-        const EvaluationResult stepwise =
-            BuildEvaluationResult(EvaluateMotion(ReadLoggerFile(path)), flag, !flag, ",");
-        EXPECT_EQ(direct.statusTexts, stepwise.statusTexts);
-        ASSERT_EQ(direct.rowCount, stepwise.rowCount);
-        ASSERT_EQ(direct.rows.size(), stepwise.rows.size());
-        for (std::size_t i = 0; i < direct.rows.size(); ++i) {
-            ASSERT_EQ(direct.rows[i].label, stepwise.rows[i].label) << "row " << i + 1;
-            ASSERT_EQ(direct.rows[i].cells, stepwise.rows[i].cells) << "row " << i + 1;
-        }
+        ExpectSameResult(
+            EvaluateLoggerFile(path, flag, !flag, ","),
+            BuildEvaluationResult(EvaluateMotion(ReadLoggerFile(path)), flag, !flag, ","));
     }
 }
 
@@ -271,21 +284,44 @@ std::vector<RawRecord> SmallRide()
     return records;
 }
 
-INSTANTIATE_TEST_SUITE_P(, EvaluateLoggerFileSteps,
-                         testing::Values(StepsCase{"small", 37, SmallRide()},
-                                         StepsCase{"large", 10, NoisyRide(700'000)},
-                                         StepsCase{"tie, rise first", 10, TiedExtremes(624, 400)},
-                                         StepsCase{"tie, fall first", 255, TiedExtremes(400, 624)}),
-                         [](const testing::TestParamInfo<StepsCase> &c) {
-                             std::string name = c.param.name;
-                             std::erase_if(name, [](char letter) { return !std::isalnum(letter); });
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    , EvaluateLoggerFileSteps,
+    testing::Combine(testing::Values(StepsCase{"small", 37, SmallRide()},
+                                     StepsCase{"large", 10, NoisyRide(700'000)},
+                                     StepsCase{"tie, rise first", 10, TiedExtremes(624, 400)},
+                                     StepsCase{"tie, fall first", 255, TiedExtremes(400, 624)}),
+                     PartCounts),
+    [](const testing::TestParamInfo<std::tuple<StepsCase, std::size_t>> &c) {
+        std::string name = std::get<0>(c.param).name;
+        std::erase_if(name, [](char letter) { return !std::isalnum(letter); });
+        return name + "In" + std::to_string(std::get<1>(c.param)) + "Parts";
+    });
+
+// A part whose thread cannot be started runs on the calling thread: the
+// result is the same as ever.
+class StarvedThreads : public testing::TestWithParam<ThreadStarts> {};
+
+TEST_P(StarvedThreads, LeaveTheResultAsItIs)
+{
+    const TempFolder folder;
+    const std::filesystem::path path = folder.write("f.bin", LoggerBytes(10, NoisyRide(20'000)));
+    const EvaluationResult stepwise =
+        BuildEvaluationResult(EvaluateMotion(ReadLoggerFile(path)), true, true, ".");
+    const ForcedPartCount forced(7);
+    const FailingThreadStarts failing(GetParam());
+    ExpectSameResult(EvaluateLoggerFile(path, true, true, "."), stepwise);
+}
+
+INSTANTIATE_TEST_SUITE_P(, StarvedThreads,
+                         testing::Values(ThreadStarts::AllFail, ThreadStarts::EverySecondFails));
+
+class TiedLargest : public testing::TestWithParam<std::size_t> {};
 
 // Of two largest values of equal magnitude the first counts, whichever part
 // of a large file each lies in.
-TEST(StatusTexts, FirstOfTiedLargestAccelerations)
+TEST_P(TiedLargest, FirstAccelerationCounts)
 {
+    const ForcedPartCount forced(GetParam());
     const TempFolder folder;
     const auto maxima = [&](std::uint16_t first, std::uint16_t second) {
         const std::vector<std::uint8_t> bytes = LoggerBytes(10, TiedExtremes(first, second));
@@ -294,6 +330,8 @@ TEST(StatusTexts, FirstOfTiedLargestAccelerations)
     EXPECT_TRUE(maxima(624, 400).starts_with("max_zg=14.56g ")) << maxima(624, 400);
     EXPECT_TRUE(maxima(400, 624).starts_with("max_zg=-14.56g ")) << maxima(400, 624);
 }
+
+INSTANTIATE_TEST_SUITE_P(, TiedLargest, PartCounts);
 
 // Labels are made one from the next; each must still be the rounded time.
 TEST(Rows, TimeLabelsAreTheRoundedTimes)
