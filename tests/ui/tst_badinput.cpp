@@ -5,14 +5,11 @@
 #include "LoggerFixture.h"
 #include "window/ErrorMessage.h"
 #include "window/Form1.h"
-#include "window/OpenFileDialog.h"
 #include "window/StatusPanelBar.h"
+#include "WindowFixture.h"
 
-#include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <logger/LoggerError.h>
@@ -169,18 +166,6 @@ QStringList windowState(const Form1 &window)
     return state;
 }
 
-// One load command whose open dialog answers with path.
-void loadThroughDialog(Form1 &window, const QString &path)
-{
-    OpenFileDialog::setNextAnswer(path);
-    window.findChild<QPushButton *>(u"Command1"_s)->click();
-}
-
-void clickBox(Form1 &window, const QString &name)
-{
-    window.findChild<QCheckBox *>(name)->click();
-}
-
 // The message for path, with the reason the library gave.
 void checkMessage(const QString &message, const QString &path, LoggerErrorReason reason)
 {
@@ -219,19 +204,13 @@ std::map<QString, FileStamp> folderListing(const QString &dir)
 
 } // namespace
 
-class TestBadInput : public QObject {
+class TestBadInput : public QObject, private WindowFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(dir.isValid());
-        goodPath = dir.filePath(u"gut.bin"_s);
-        QVERIFY(LoggerFixture::writeFile(goodPath, LoggerFixture::loggerBytes(GoodRecords)));
-        ErrorMessage::setCapture(&messages);
-    }
-    void cleanupTestCase() { ErrorMessage::setCapture(nullptr); }
-    void init() { messages.clear(); }
+    void initTestCase() { captureMessages(); }
+    void init() { QVERIFY(openWindow()); }
+    void cleanup() { QCOMPARE(closeWindow(), QStringList()); }
 
     void badInput_data()
     {
@@ -257,24 +236,24 @@ private slots:
         if (::geteuid() == 0 && QByteArray(QTest::currentDataTag()) == "unreadable")
             QSKIP("permissions do not bind root; the test tst_badinput_unprivileged covers this");
 
-        Form1 window;
-        loadThroughDialog(window, goodPath);
+        loadThroughDialog(fixture(u"gut.bin"_s, LoggerFixture::loggerBytes(GoodRecords)));
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
-        QCOMPARE(window.findChild<DataChart *>(u"chart"_s)->rowCount(), GoodRecords);
-        const QStringList before = windowState(window);
+        QCOMPARE(chart()->rowCount(), GoodRecords);
+        const QStringList before = windowState(*form);
 
-        const QString path = prepare(dir.path());
+        const QString path = prepare(dir->path());
         QVERIFY(!QTest::currentTestFailed());
         const qint64 readBefore = bytesReadSoFar();
         {
             const Watchdog watchdog;
-            loadThroughDialog(window, path);
+            loadThroughDialog(path);
         }
         const qint64 read = bytesReadSoFar() - readBefore;
 
-        QCOMPARE(messages.size(), 1);
-        checkMessage(messages.constFirst(), path, reason);
-        QCOMPARE(windowState(window), before);
+        const QStringList shown = takeMessages();
+        QCOMPARE(shown.size(), 1);
+        checkMessage(shown.constFirst(), path, reason);
+        QCOMPARE(windowState(*form), before);
         // Refused files are judged by what they are, not by reading them.
         QVERIFY2(read < 64 * 1024, qPrintable(u"%1 bytes read"_s.arg(read)));
     }
@@ -283,30 +262,28 @@ private slots:
     // tries the same file again and shows it once it is back.
     void fileRemovedBeforeToggle()
     {
-        const QString path = dir.filePath(u"weg.bin"_s);
-        QVERIFY(LoggerFixture::writeFile(path, LoggerFixture::loggerBytes(GoodRecords)));
-        Form1 window;
-        loadThroughDialog(window, path);
+        const QString path = fixture(u"weg.bin"_s, LoggerFixture::loggerBytes(GoodRecords));
+        loadThroughDialog(path);
         QVERIFY(messages.isEmpty());
-        const QStringList before = windowState(window);
+        const QStringList before = windowState(*form);
 
         QVERIFY(QFile::remove(path));
-        clickBox(window, u"chkg"_s);
+        clickBox(u"chkg"_s);
         QCOMPARE(messages.size(), 1);
         checkMessage(messages.constLast(), path, LoggerErrorReason::Missing);
-        QCOMPARE(windowState(window), before);
+        QCOMPARE(windowState(*form), before);
 
-        clickBox(window, u"chkh"_s);
+        clickBox(u"chkh"_s);
         QCOMPARE(messages.size(), 2);
         checkMessage(messages.constLast(), path, LoggerErrorReason::Missing);
-        QCOMPARE(windowState(window), before);
+        QCOMPARE(windowState(*form), before);
 
-        QVERIFY(LoggerFixture::writeFile(path, LoggerFixture::loggerBytes(30)));
-        clickBox(window, u"chkg"_s);
-        QCOMPARE(messages.size(), 2);
-        QCOMPARE(window.findChild<DataChart *>(u"chart"_s)->rowCount(), 30);
-        QCOMPARE(window.windowTitle(), u" ["_s + path + u']');
-        QCOMPARE(window.lastLoadedPath(), path);
+        fixture(u"weg.bin"_s, LoggerFixture::loggerBytes(30));
+        clickBox(u"chkg"_s);
+        QCOMPARE(takeMessages().size(), 2);
+        QCOMPARE(chart()->rowCount(), 30);
+        QCOMPARE(caption(), u" ["_s + path + u']');
+        QCOMPARE(form->lastLoadedPath(), path);
     }
 
     void unusualNameLoads_data()
@@ -318,19 +295,16 @@ private slots:
     void unusualNameLoads()
     {
         QFETCH(QString, name);
-        const QString path = dir.filePath(name);
-        QVERIFY(LoggerFixture::writeFile(path, LoggerFixture::loggerBytes(40)));
-        Form1 window;
-        loadThroughDialog(window, path);
-        clickBox(window, u"chkg"_s);
+        const QString path = fixture(name, LoggerFixture::loggerBytes(40));
+        loadThroughDialog(path);
+        clickBox(u"chkg"_s);
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
-        QCOMPARE(window.windowTitle(), u" ["_s + path + u']');
-        QCOMPARE(window.lastLoadedPath(), path);
-        const auto *chart = window.findChild<DataChart *>(u"chart"_s);
-        QCOMPARE(chart->rowCount(), 40);
-        QCOMPARE(window.findChild<StatusPanelBar *>(u"bar"_s)->panelText(1),
+        QCOMPARE(caption(), u" ["_s + path + u']');
+        QCOMPARE(form->lastLoadedPath(), path);
+        QCOMPARE(chart()->rowCount(), 40);
+        QCOMPARE(bar()->panelText(1),
                  QString::fromStdString(LoggerFixture::evaluate(path).statusTexts[0]));
-        QCOMPARE(chart->cellValue(40, 3).value_or(-1), 0.0); // the toggle read the file again
+        QCOMPARE(chart()->cellValue(40, 3).value_or(-1), 0.0); // the toggle read the file again
     }
 
     // A load and two toggles leave the folder and the file as they were, and
@@ -338,7 +312,7 @@ private slots:
     // see a close after writing, a change of attributes or a new name).
     void nothingWritten()
     {
-        const QString folder = dir.filePath(u"nurlesen"_s);
+        const QString folder = dir->filePath(u"nurlesen"_s);
         QVERIFY(QDir().mkdir(folder));
         const QString path = folder + u"/aufnahme.bin"_s;
         QVERIFY(LoggerFixture::writeFile(path, LoggerFixture::loggerBytes(GoodRecords)));
@@ -350,12 +324,11 @@ private slots:
         QVERIFY2(watch >= 0, std::strerror(errno));
         QVERIFY(::inotify_add_watch(watch, encoded(folder).constData(), IN_ALL_EVENTS) >= 0);
 
-        Form1 window;
-        loadThroughDialog(window, path);
-        clickBox(window, u"chkg"_s);
-        clickBox(window, u"chkh"_s);
+        loadThroughDialog(path);
+        clickBox(u"chkg"_s);
+        clickBox(u"chkh"_s);
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
-        QCOMPARE(window.lastLoadedPath(), path);
+        QCOMPARE(form->lastLoadedPath(), path);
 
         int opened = 0;
         int closedUnwritten = 0;
@@ -380,11 +353,6 @@ private slots:
         QCOMPARE(closedUnwritten, 3);
         QVERIFY(folderListing(folder) == listing);
     }
-
-private:
-    QTemporaryDir dir;
-    QString goodPath;
-    QStringList messages;
 };
 
 QTEST_MAIN(TestBadInput)

@@ -9,19 +9,14 @@
 #include "window/Twips.h"
 
 #include <QAccessible>
-#include <QCheckBox>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QWindow>
 
 #include <logger/LoggerFile.h>
-
-#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -86,23 +81,9 @@ private slots:
     void pathShownUnchanged();
 
 private:
-    template <typename T>
-    T *control(const QString &name) const
-    {
-        return form->findChild<T *>(name);
-    }
-    DataChart *chart() const { return control<DataChart>(u"chart"_s); }
-    StatusPanelBar *bar() const { return control<StatusPanelBar>(u"bar"_s); }
-    QCheckBox *box(const QString &name) const { return control<QCheckBox>(name); }
-    QString caption() const { return form->windowHandle()->title(); }
-
-    QString fixture(const QString &name, const QByteArray &bytes) const;
-    void clickLoad(std::optional<QString> answer);
-    void clickBox(const QString &name);
     void setOuterSize(QSize twips);
     WindowState state() const;
     void verifyShows(const logger::EvaluationResult &expected) const;
-    QStringList takeMessages();
 };
 
 void tst_Form1::initTestCase()
@@ -121,27 +102,6 @@ void tst_Form1::cleanup()
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     // A message no test asked for is a fault of the test's subject.
     QCOMPARE(closeWindow(), QStringList());
-}
-
-QString tst_Form1::fixture(const QString &name, const QByteArray &bytes) const
-{
-    const QString path = dir->filePath(name);
-    if (!LoggerFixture::writeFile(path, bytes))
-        qFatal("cannot write a fixture file");
-    return path;
-}
-
-void tst_Form1::clickLoad(std::optional<QString> answer)
-{
-    OpenFileDialog::setNextAnswer(std::move(answer));
-    QTest::mouseClick(control<QPushButton>(u"Command1"_s), Qt::LeftButton);
-}
-
-void tst_Form1::clickBox(const QString &name)
-{
-    QCheckBox *checkBox = box(name);
-    // On the indicator, which every style counts as part of the box.
-    QTest::mouseClick(checkBox, Qt::LeftButton, {}, QPoint(4, checkBox->height() / 2));
 }
 
 // Sets the window's outer size, frame included.
@@ -180,11 +140,6 @@ void tst_Form1::verifyShows(const logger::EvaluationResult &expected) const
                  QString::fromStdString(expected.statusTexts[static_cast<std::size_t>(n - 1)]));
     for (int c = 1; c <= DataChart::ColumnCount; ++c)
         QCOMPARE(chart()->columnLabel(c), QStringList({u"Z"_s, u"x"_s, u"V"_s, u"h"_s})[c - 1]);
-}
-
-QStringList tst_Form1::takeMessages()
-{
-    return std::exchange(messages, {});
 }
 
 void tst_Form1::designState()
@@ -272,7 +227,7 @@ void tst_Form1::accessibleTexts()
     QCOMPARE(roleOf(bar()), QAccessible::StatusBar);
     QCOMPARE(roleOf(bar()->panel(1)), QAccessible::StaticText);
 
-    clickLoad(fixture(u"a.bin"_s, LoggerFixture::loggerBytes(512)));
+    loadThroughDialog(fixture(u"a.bin"_s, LoggerFixture::loggerBytes(512)));
     for (int n = 1; n <= StatusPanelBar::PanelCount; ++n) {
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(bar()->panel(n));
         QVERIFY(accessible);
@@ -398,7 +353,7 @@ void tst_Form1::statusTextsReadableAtAnyWidth()
 void tst_Form1::load()
 {
     const QString path = fixture(u"flight.bin"_s, LoggerFixture::loggerBytes(512));
-    clickLoad(path);
+    loadThroughDialog(path);
 
     QCOMPARE(OpenFileDialog::lastShownSettings(),
              std::optional(OpenFileDialog::Settings{
@@ -411,7 +366,7 @@ void tst_Form1::load()
 
     // A file without records empties the chart and still fills every panel.
     const QString empty = fixture(u"empty.bin"_s, QByteArray(7, '\0'));
-    clickLoad(empty);
+    loadThroughDialog(empty);
     verifyShows(LoggerFixture::evaluate(empty));
     QCOMPARE(chart()->rowCount(), 0);
     QCOMPARE(caption(), u" ["_s + empty + u']');
@@ -433,10 +388,10 @@ void tst_Form1::dialogEndsWithoutFile()
     QFETCH(std::optional<QString>, answer);
     const QString path = fixture(u"a.bin"_s, LoggerFixture::loggerBytes(300));
     if (loadFirst)
-        clickLoad(path);
+        loadThroughDialog(path);
     const WindowState before = state();
 
-    clickLoad(answer);
+    loadThroughDialog(answer);
     QCOMPARE(state(), before);
 
     // The toggles still work on what was loaded before, or do nothing.
@@ -461,8 +416,8 @@ void tst_Form1::secondFileReplacesFirst()
     QFETCH(int, secondRecords);
     const QString a = fixture(u"a.bin"_s, LoggerFixture::loggerBytes(firstRecords, 600));
     const QString b = fixture(u"b.bin"_s, LoggerFixture::loggerBytes(secondRecords, 450, 20));
-    clickLoad(a);
-    clickLoad(b);
+    loadThroughDialog(a);
+    loadThroughDialog(b);
     verifyShows(LoggerFixture::evaluate(b));
     QCOMPARE(caption(), u" ["_s + b + u']');
     QCOMPARE(form->lastLoadedPath(), b);
@@ -481,7 +436,7 @@ void tst_Form1::toggleBeforeLoadChangesOnlyTheBox()
 
     // The next load evaluates with the box as it is now.
     const QString path = fixture(u"a.bin"_s, LoggerFixture::loggerBytes(100));
-    clickLoad(path);
+    loadThroughDialog(path);
     verifyShows(LoggerFixture::evaluate(path, false, true));
 }
 
@@ -502,7 +457,7 @@ void tst_Form1::toggleAfterLoad()
     QFETCH(bool, showSpeed);
     QFETCH(bool, showHeight);
     const QString path = fixture(u"a.bin"_s, LoggerFixture::loggerBytes(200));
-    clickLoad(path);
+    loadThroughDialog(path);
     const WindowState loaded = state();
     for (const QString &name : clicks)
         clickBox(name);
@@ -527,7 +482,7 @@ void tst_Form1::toggleAfterLoad()
 void tst_Form1::toggleReadsFileAgain()
 {
     const QString path = fixture(u"a.bin"_s, LoggerFixture::loggerBytes(100, 600));
-    clickLoad(path);
+    loadThroughDialog(path);
     fixture(u"a.bin"_s, LoggerFixture::loggerBytes(40, 700, 30));
     clickBox(u"chkg"_s);
     verifyShows(LoggerFixture::evaluate(path, false, true));
@@ -549,7 +504,7 @@ void tst_Form1::toggleAfterFileRemoved()
 {
     QFETCH(QString, name);
     const QString path = fixture(u"a.bin"_s, LoggerFixture::loggerBytes(100));
-    clickLoad(path);
+    loadThroughDialog(path);
     const WindowState loaded = state();
     QVERIFY(QFile::remove(path));
 
@@ -593,7 +548,7 @@ void tst_Form1::failedLoadKeepsWindow()
     QFETCH(bool, makeDirectory);
     QFETCH(QString, reason);
     const QString good = fixture(u"good.bin"_s, LoggerFixture::loggerBytes(100));
-    clickLoad(good);
+    loadThroughDialog(good);
     const WindowState loaded = state();
 
     const QString bad = dir->filePath(name);
@@ -601,7 +556,7 @@ void tst_Form1::failedLoadKeepsWindow()
         QVERIFY(QDir(dir->path()).mkdir(name));
     else if (!bytes.isEmpty())
         fixture(name, bytes);
-    clickLoad(bad);
+    loadThroughDialog(bad);
 
     QCOMPARE(takeMessages(), QStringList{ErrorMessage::text(bad, reason)});
     QVERIFY(ErrorMessage::text(bad, reason).contains(bad));
@@ -625,7 +580,7 @@ void tst_Form1::pathShownUnchanged()
     QFETCH(QString, name);
     const QString path = fixture(name, LoggerFixture::loggerBytes(64));
     QVERIFY(QFile::exists(path));
-    clickLoad(path);
+    loadThroughDialog(path);
     verifyShows(LoggerFixture::evaluate(path));
     QCOMPARE(caption(), u" ["_s + path + u']');
     QCOMPARE(form->lastLoadedPath(), path);

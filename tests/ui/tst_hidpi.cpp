@@ -2,14 +2,12 @@
 #include "chart/DataChart.h"
 #include "ChartGestures.h"
 #include "window/Form1.h"
+#include "WindowFixture.h"
 
 #include <QChart>
 #include <QChartView>
 #include <QLineSeries>
 #include <QTest>
-#include <QWindow>
-
-#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -17,7 +15,7 @@ using namespace Qt::Literals::StringLiterals;
 // runs this and the window test at 1 and at 2): twips map through the
 // logical DPI, so logical geometry is the same at every ratio, and drawing
 // lands on the device pixels of that geometry.
-class tst_HiDpi : public QObject {
+class tst_HiDpi : public QObject, private WindowFixture {
     Q_OBJECT
 
 private slots:
@@ -29,24 +27,19 @@ private slots:
     void readoutLineOnItsRow();
 
 private:
-    DataChart *chart() const { return form->findChild<DataChart *>(u"chart"_s); }
     // Logical position in the window of a point in chart coordinates.
     QPointF inWindow(QPointF chartPoint) const;
-
-    std::unique_ptr<Form1> form;
 };
 
 void tst_HiDpi::init()
 {
-    form = std::make_unique<Form1>();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(openWindow());
     QTRY_VERIFY(chart()->chartItem()->plotArea().width() > 100);
 }
 
 void tst_HiDpi::cleanup()
 {
-    form.reset();
+    closeWindow();
 }
 
 QPointF tst_HiDpi::inWindow(QPointF chartPoint) const

@@ -3,15 +3,10 @@
 // of a row, a series point or a message would show in the resident size.
 #include "chart/DataChart.h"
 #include "LoggerFixture.h"
-#include "window/ErrorMessage.h"
 #include "window/Form1.h"
-#include "window/OpenFileDialog.h"
-#include "window/StatusPanelBar.h"
+#include "WindowFixture.h"
 
-#include <QCheckBox>
 #include <QCoreApplication>
-#include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <array>
@@ -66,31 +61,22 @@ double mebibytes(qint64 bytes)
 
 } // namespace
 
-class TestLongUse : public QObject {
+class TestLongUse : public QObject, private WindowFixture {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { captureMessages(); }
+    void init() { QVERIFY(openWindow()); }
+    void cleanup() { QCOMPARE(closeWindow(), QStringList()); }
+
     void loadAndToggleCycles()
     {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
         QStringList paths;
-        for (const int records : RecordCounts) {
-            paths << dir.filePath(u"aufnahme_%1.bin"_s.arg(records));
-            QVERIFY(
-                LoggerFixture::writeFile(paths.constLast(), LoggerFixture::loggerBytes(records)));
-        }
-        const QString missing = dir.filePath(u"fehlt.bin"_s);
-
-        QStringList messages;
-        ErrorMessage::setCapture(&messages);
-        Form1 window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto *const load = window.findChild<QPushButton *>(u"Command1"_s);
-        const std::array boxes{window.findChild<QCheckBox *>(u"chkg"_s),
-                               window.findChild<QCheckBox *>(u"chkh"_s)};
-        const auto *chart = window.findChild<DataChart *>(u"chart"_s);
+        for (const int records : RecordCounts)
+            paths << fixture(u"aufnahme_%1.bin"_s.arg(records),
+                             LoggerFixture::loggerBytes(records));
+        const QString missing = dir->filePath(u"fehlt.bin"_s);
+        const std::array boxes{u"chkg"_s, u"chkh"_s};
 
         const int cycles = cycleCount();
         std::mt19937 random(20240611); // the same sequence in every run
@@ -103,15 +89,14 @@ private slots:
             const bool fail = cycle % FailureEvery == 0;
             const qsizetype index = pick(random);
             const QString path = fail ? missing : paths[index];
-            OpenFileDialog::setNextAnswer(path);
-            load->click();
-            boxes[static_cast<std::size_t>(cycle % 2)]->click();
+            loadThroughDialog(path);
+            clickBox(boxes[static_cast<std::size_t>(cycle % 2)]);
             QCoreApplication::processEvents(); // paint, as the user would see it
             if (fail) {
                 ++failures;
             } else {
                 lastGood = path;
-                QCOMPARE(chart->rowCount(), RecordCounts[static_cast<std::size_t>(index)]);
+                QCOMPARE(chart()->rowCount(), RecordCounts[static_cast<std::size_t>(index)]);
             }
 
             const qint64 resident = residentBytes();
@@ -121,10 +106,8 @@ private slots:
             if (cycle % SettledCycle == 0 || cycle == cycles)
                 qInfo("cycle %d: resident %.1f MiB", cycle, mebibytes(resident));
         }
-        ErrorMessage::setCapture(nullptr);
-
-        QCOMPARE(messages.size(), failures);
-        QCOMPARE(window.lastLoadedPath(), lastGood);
+        QCOMPARE(takeMessages().size(), failures);
+        QCOMPARE(form->lastLoadedPath(), lastGood);
         const qint64 growth = residentBytes() - settled;
         qInfo("growth from cycle %d to %d: %.2f MiB, peak %.1f MiB", SettledCycle, cycles,
               mebibytes(growth), mebibytes(peak));

@@ -7,23 +7,17 @@
 
 #include "chart/DataChart.h"
 #include "chart/Decimation.h"
-#include "window/ErrorMessage.h"
 #include "window/Form1.h"
-#include "window/OpenFileDialog.h"
 
 #include <QChart>
 #include <QChartView>
-#include <QCheckBox>
 #include <QGraphicsItem>
 #include <QImage>
 #include <QLineSeries>
-#include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -78,7 +72,6 @@ private slots:
 
 private:
     void load(const QString &name, const QByteArray &bytes);
-    DataChart *chart() const { return form->findChild<DataChart *>(u"chart"_s); }
     QChartView *view() const { return chart()->findChild<QChartView *>(); }
     QImage rendered() const;
 };
@@ -100,10 +93,8 @@ void tst_Scale::cleanup()
 
 void tst_Scale::load(const QString &name, const QByteArray &bytes)
 {
-    const QString path = dir->filePath(name);
-    QVERIFY(LoggerFixture::writeFile(path, bytes));
-    OpenFileDialog::setNextAnswer(path);
-    form->findChild<QPushButton *>(u"Command1"_s)->click();
+    const QString path = fixture(name, bytes);
+    loadThroughDialog(path);
     QCOMPARE(form->lastLoadedPath(), path);
     // Deferred rebuilds (after a change of the plot area) run before painting.
     QCoreApplication::processEvents();
@@ -120,8 +111,8 @@ void tst_Scale::spikeInMillionRecordsIsDrawn()
     constexpr int records = 1'000'000;
     constexpr int spikeRecord = 654'321;
     // Speed and height off: the spike alone sets the value range.
-    form->findChild<QCheckBox *>(u"chkg"_s)->click();
-    form->findChild<QCheckBox *>(u"chkh"_s)->click();
+    clickBox(u"chkg"_s);
+    clickBox(u"chkh"_s);
     load(u"spike.bin"_s, flatBytes(records, spikeRecord, 1023));
 
     QLineSeries *z = chart()->series(1);

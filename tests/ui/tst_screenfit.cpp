@@ -1,3 +1,5 @@
+#include "WindowFixture.h"
+
 #include "chart/DataChart.h"
 #include "window/Form1.h"
 #include "window/StatusPanelBar.h"
@@ -14,39 +16,37 @@ using namespace Qt::Literals::StringLiterals;
 // at the largest size that fits the screen's available area where it has
 // not; the chart follows that size by the resize rule. CTest runs this on a
 // large screen and on a small one at a device pixel ratio of 2.
-class tst_ScreenFit : public QObject {
+class tst_ScreenFit : public QObject, private WindowFixture {
     Q_OBJECT
 
 private slots:
+    void init() { QVERIFY(openWindow()); }
+    void cleanup() { closeWindow(); }
     void opensWithinTheScreen();
 };
 
 void tst_ScreenFit::opensWithinTheScreen()
 {
-    Form1 form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-
-    const QRect available = form.screen()->availableGeometry();
-    const QSize frame = form.frameGeometry().size() - form.size();
-    const QSize design(Twips::toPixelsX(Form1::DesignWidthTwips, form),
-                       Twips::toPixelsY(Form1::DesignHeightTwips, form));
+    const Form1 &window = *form;
+    const QRect available = window.screen()->availableGeometry();
+    const QSize frame = window.frameGeometry().size() - window.size();
+    const QSize design(Twips::toPixelsX(Form1::DesignWidthTwips, window),
+                       Twips::toPixelsY(Form1::DesignHeightTwips, window));
     const bool designFits = (design + frame).width() <= available.width()
                             && (design + frame).height() <= available.height();
     QCOMPARE(designFits, !qEnvironmentVariableIsSet("LOGGERVIEW_SCREEN_TOO_SMALL"));
 
-    const QSize outer = form.frameGeometry().size();
+    const QSize outer = window.frameGeometry().size();
     QCOMPARE(outer, (design + frame).boundedTo(available.size()));
-    QCOMPARE(form.size(), outer - frame);
+    QCOMPARE(window.size(), outer - frame);
 
     // The resize rule at that size: as wide as the window, and three status
     // bar heights and the chart's top short of the outer height.
-    const auto *chart = form.findChild<DataChart *>(u"chart"_s);
-    QCOMPARE(chart->size(), QSize(outer.width(), outer.height() - Twips::toPixelsY(2085, form)));
+    QCOMPARE(chart()->size(),
+             QSize(outer.width(), outer.height() - Twips::toPixelsY(2085, window)));
     // The status bar lies on the bottom edge, whole.
-    const auto *bar = form.findChild<StatusPanelBar *>(u"bar"_s);
-    QCOMPARE(bar->geometry(), QRect(0, form.height() - bar->height(), form.width(),
-                                    Twips::toPixelsY(StatusPanelBar::DesignHeightTwips, form)));
+    QCOMPARE(bar()->geometry(), QRect(0, window.height() - bar()->height(), window.width(),
+                                      Twips::toPixelsY(StatusPanelBar::DesignHeightTwips, window)));
 }
 
 QTEST_MAIN(tst_ScreenFit)

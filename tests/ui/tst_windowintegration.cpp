@@ -10,16 +10,10 @@
 
 #include <QApplication>
 #include <QChartView>
-#include <QCheckBox>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
-#include <QWindow>
-
-#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 using RowRange = DataChart::RowRange;
@@ -44,12 +38,12 @@ private slots:
     void desktopIdentity();
 
 private:
-    DataChart *chart() const { return form->findChild<DataChart *>(u"chart"_s); }
-    QString caption() const { return form->windowHandle()->title(); }
-    QString fixture(const QString &name, int records) const;
+    QString recording(const QString &name, int records) const
+    {
+        return fixture(name, LoggerFixture::loggerBytes(records));
+    }
     // Sends enter and drop; whether the window accepted each.
     std::pair<bool, bool> drop(const QList<QUrl> &urls, const QString &text = {});
-    void clickLoad(const QString &path);
 };
 
 void tst_WindowIntegration::initTestCase()
@@ -65,14 +59,6 @@ void tst_WindowIntegration::init()
 void tst_WindowIntegration::cleanup()
 {
     QCOMPARE(closeWindow(), QStringList());
-}
-
-QString tst_WindowIntegration::fixture(const QString &name, int records) const
-{
-    const QString path = dir->filePath(name);
-    if (!LoggerFixture::writeFile(path, LoggerFixture::loggerBytes(records)))
-        qFatal("cannot write a fixture file");
-    return path;
 }
 
 std::pair<bool, bool> tst_WindowIntegration::drop(const QList<QUrl> &urls, const QString &text)
@@ -92,15 +78,9 @@ std::pair<bool, bool> tst_WindowIntegration::drop(const QList<QUrl> &urls, const
     return {enter.isAccepted(), dropped.isAccepted()};
 }
 
-void tst_WindowIntegration::clickLoad(const QString &path)
-{
-    OpenFileDialog::setNextAnswer(path);
-    QTest::mouseClick(form->findChild<QPushButton *>(u"Command1"_s), Qt::LeftButton);
-}
-
 void tst_WindowIntegration::dropOfOneFileLoads()
 {
-    const QString path = fixture(u"ride [2].bin"_s, 700);
+    const QString path = recording(u"ride [2].bin"_s, 700);
     QCOMPARE(drop({QUrl::fromLocalFile(path)}), std::pair(true, true));
     QTRY_COMPARE(caption(), u" [%1]"_s.arg(path));
     QCOMPARE(form->lastLoadedPath(), path);
@@ -135,7 +115,7 @@ void tst_WindowIntegration::dropIgnored()
     for (QUrl &url : urls) {
         if (url.isLocalFile()) {
             const QString name = url.toLocalFile();
-            url = QUrl::fromLocalFile(name == u"."_s ? dir->path() : fixture(name, 600));
+            url = QUrl::fromLocalFile(name == u"."_s ? dir->path() : recording(name, 600));
         }
     }
     QCOMPARE(drop(urls, text), std::pair(false, false));
@@ -147,8 +127,8 @@ void tst_WindowIntegration::dropIgnored()
 
 void tst_WindowIntegration::failedDropWarns()
 {
-    const QString good = fixture(u"good.bin"_s, 600);
-    clickLoad(good);
+    const QString good = recording(u"good.bin"_s, 600);
+    loadThroughDialog(good);
     const QString path = dir->filePath(u"short.bin"_s);
     QVERIFY(LoggerFixture::writeFile(path, QByteArray("\0\1", 2)));
     QCOMPARE(drop({QUrl::fromLocalFile(path)}), std::pair(true, true));
@@ -162,7 +142,7 @@ void tst_WindowIntegration::failedDropWarns()
 
 void tst_WindowIntegration::ctrlOOpensTheLoadDialog()
 {
-    const QString path = fixture(u"keys.bin"_s, 600);
+    const QString path = recording(u"keys.bin"_s, 600);
     OpenFileDialog::setNextAnswer(path);
     // From the chart, which has the focus first.
     chart()->setFocus();
@@ -192,29 +172,28 @@ void tst_WindowIntegration::tabOrder()
 
 void tst_WindowIntegration::loadShowsWholeRecordingToggleKeepsZoom()
 {
-    const QString first = fixture(u"first.bin"_s, 5000);
-    clickLoad(first);
+    const QString first = recording(u"first.bin"_s, 5000);
+    loadThroughDialog(first);
     chart()->setVisibleRows(100, 200);
 
-    QTest::mouseClick(form->findChild<QCheckBox *>(u"chkg"_s), Qt::LeftButton, {},
-                      QPoint(4, form->findChild<QCheckBox *>(u"chkg"_s)->height() / 2));
-    QVERIFY(!form->findChild<QCheckBox *>(u"chkg"_s)->isChecked());
+    clickBox(u"chkg"_s);
+    QVERIFY(!box(u"chkg"_s)->isChecked());
     QCOMPARE(chart()->cellValue(150, 3), std::optional(0.0));
     QCOMPARE(chart()->visibleRows(), (RowRange{100, 200}));
 
     // The same file again, by the button and by a drop, and then another one.
-    clickLoad(first);
+    loadThroughDialog(first);
     QCOMPARE(chart()->visibleRows(), (RowRange{1, 5000}));
     chart()->setVisibleRows(100, 200);
     QCOMPARE(drop({QUrl::fromLocalFile(first)}), std::pair(true, true));
     QTRY_COMPARE(chart()->visibleRows(), (RowRange{1, 5000}));
     chart()->setVisibleRows(100, 200);
-    clickLoad(fixture(u"second.bin"_s, 3000));
+    loadThroughDialog(recording(u"second.bin"_s, 3000));
     QCOMPARE(chart()->visibleRows(), (RowRange{1, 3000}));
 
     // A failed load keeps the zoom with the display.
     chart()->setVisibleRows(100, 200);
-    clickLoad(dir->filePath(u"missing.bin"_s));
+    loadThroughDialog(dir->filePath(u"missing.bin"_s));
     QCOMPARE(messages.size(), 1);
     messages.clear();
     QCOMPARE(chart()->visibleRows(), (RowRange{100, 200}));
