@@ -41,7 +41,7 @@ bool LoadThroughDialog(Form1 &window, const std::filesystem::path &file)
     const QString path = QFile::decodeName(QByteArray::fromStdString(file.string()));
     OpenFileDialog::setNextAnswer(path);
     ClickChild(window, QStringLiteral("Command1"));
-    return window.lastLoadedPath() == path;
+    return window.lastLoadedPath() == file;
 }
 
 } // namespace bench

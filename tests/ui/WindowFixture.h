@@ -5,6 +5,7 @@
 #include "chart/DataChart.h"
 #include "window/ErrorMessage.h"
 #include "window/Form1.h"
+#include "window/LocalPath.h"
 #include "window/OpenFileDialog.h"
 #include "window/StatusPanelBar.h"
 
@@ -58,6 +59,7 @@ struct WindowFixture {
     StatusPanelBar *bar() const { return control<StatusPanelBar>(QStringLiteral("bar")); }
     QCheckBox *box(const QString &name) const { return control<QCheckBox>(name); }
     QString caption() const { return form->windowHandle()->title(); }
+    QString loadedPathText() const { return LocalPathText(form->lastLoadedPath()); }
 
     // A file of the scratch folder with these bytes; its path.
     QString fixture(const QString &name, const QByteArray &bytes) const

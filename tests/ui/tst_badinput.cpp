@@ -151,7 +151,7 @@ QStringList windowState(const Form1 &window)
     const auto *chart = window.findChild<DataChart *>(u"chart"_s);
     const auto *bar = window.findChild<StatusPanelBar *>(u"bar"_s);
     QStringList state{u"caption "_s + window.windowTitle(),
-                      u"loadedPath "_s + window.lastLoadedPath()};
+                      u"loadedPath "_s + LocalPathText(window.lastLoadedPath())};
     for (int n = 1; n <= StatusPanelBar::PanelCount; ++n)
         state << u"panel %1 %2"_s.arg(n).arg(bar->panelText(n));
     state << u"rows %1"_s.arg(chart->rowCount());
@@ -283,7 +283,7 @@ private slots:
         QCOMPARE(takeMessages().size(), 2);
         QCOMPARE(chart()->rowCount(), 30);
         QCOMPARE(caption(), u" ["_s + path + u']');
-        QCOMPARE(form->lastLoadedPath(), path);
+        QCOMPARE(loadedPathText(), path);
     }
 
     void unusualNameLoads_data()
@@ -300,7 +300,7 @@ private slots:
         clickBox(u"chkg"_s);
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
         QCOMPARE(caption(), u" ["_s + path + u']');
-        QCOMPARE(form->lastLoadedPath(), path);
+        QCOMPARE(loadedPathText(), path);
         QCOMPARE(chart()->rowCount(), 40);
         QCOMPARE(bar()->panelText(1),
                  QString::fromStdString(LoggerFixture::evaluate(path).statusTexts[0]));
@@ -328,7 +328,7 @@ private slots:
         clickBox(u"chkg"_s);
         clickBox(u"chkh"_s);
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
-        QCOMPARE(form->lastLoadedPath(), path);
+        QCOMPARE(loadedPathText(), path);
 
         int opened = 0;
         int closedUnwritten = 0;

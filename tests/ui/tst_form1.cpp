@@ -114,7 +114,7 @@ void tst_Form1::setOuterSize(QSize twips)
 
 WindowState tst_Form1::state() const
 {
-    WindowState s{caption(), form->lastLoadedPath(), {}, {}, {}};
+    WindowState s{caption(), loadedPathText(), {}, {}, {}};
     for (int r = 1; r <= chart()->rowCount(); ++r) {
         s.rowLabels.append(chart()->rowLabel(r));
         for (int c = 1; c <= DataChart::ColumnCount; ++c)
@@ -145,7 +145,7 @@ void tst_Form1::verifyShows(const logger::EvaluationResult &expected) const
 void tst_Form1::designState()
 {
     QCOMPARE(caption(), u"Form1"_s);
-    QCOMPARE(form->lastLoadedPath(), QString());
+    QCOMPARE(loadedPathText(), QString());
     QVERIFY(box(u"chkg"_s)->isChecked());
     QVERIFY(box(u"chkh"_s)->isChecked());
     QCOMPARE(control<QPushButton>(u"Command1"_s)->text(), u"Datei Laden"_s);
@@ -362,7 +362,7 @@ void tst_Form1::load()
                  {{u"logger files (.bin)"_s, u"*.bin"_s}, {u"All Files (*.*)"_s, u"*.*"_s}}}));
     verifyShows(LoggerFixture::evaluate(path));
     QCOMPARE(caption(), u" ["_s + path + u']');
-    QCOMPARE(form->lastLoadedPath(), path);
+    QCOMPARE(loadedPathText(), path);
 
     // A file without records empties the chart and still fills every panel.
     const QString empty = fixture(u"empty.bin"_s, QByteArray(7, '\0'));
@@ -420,7 +420,7 @@ void tst_Form1::secondFileReplacesFirst()
     loadThroughDialog(b);
     verifyShows(LoggerFixture::evaluate(b));
     QCOMPARE(caption(), u" ["_s + b + u']');
-    QCOMPARE(form->lastLoadedPath(), b);
+    QCOMPARE(loadedPathText(), b);
 
     clickBox(u"chkh"_s);
     verifyShows(LoggerFixture::evaluate(b, true, false));
@@ -583,7 +583,7 @@ void tst_Form1::pathShownUnchanged()
     loadThroughDialog(path);
     verifyShows(LoggerFixture::evaluate(path));
     QCOMPARE(caption(), u" ["_s + path + u']');
-    QCOMPARE(form->lastLoadedPath(), path);
+    QCOMPARE(loadedPathText(), path);
 }
 
 QTEST_MAIN(tst_Form1)

@@ -107,7 +107,7 @@ private slots:
                 qInfo("cycle %d: resident %.1f MiB", cycle, mebibytes(resident));
         }
         QCOMPARE(takeMessages().size(), failures);
-        QCOMPARE(form->lastLoadedPath(), lastGood);
+        QCOMPARE(loadedPathText(), lastGood);
         const qint64 growth = residentBytes() - settled;
         qInfo("growth from cycle %d to %d: %.2f MiB, peak %.1f MiB", SettledCycle, cycles,
               mebibytes(growth), mebibytes(peak));

@@ -95,7 +95,7 @@ void tst_Scale::load(const QString &name, const QByteArray &bytes)
 {
     const QString path = fixture(name, bytes);
     loadThroughDialog(path);
-    QCOMPARE(form->lastLoadedPath(), path);
+    QCOMPARE(loadedPathText(), path);
     // Deferred rebuilds (after a change of the plot area) run before painting.
     QCoreApplication::processEvents();
 }

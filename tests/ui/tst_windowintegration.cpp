@@ -10,10 +10,15 @@
 
 #include <QApplication>
 #include <QChartView>
+#include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
+
+#include <filesystem>
+#include <fstream>
 
 using namespace Qt::Literals::StringLiterals;
 using RowRange = DataChart::RowRange;
@@ -31,6 +36,8 @@ private slots:
     void dropOfOneFileLoads();
     void dropIgnored_data();
     void dropIgnored();
+    void dropOfNameNotUtf8_data();
+    void dropOfNameNotUtf8();
     void failedDropWarns();
     void ctrlOOpensTheLoadDialog();
     void tabOrder();
@@ -44,6 +51,7 @@ private:
     }
     // Sends enter and drop; whether the window accepted each.
     std::pair<bool, bool> drop(const QList<QUrl> &urls, const QString &text = {});
+    std::pair<bool, bool> drop(QMimeData &data);
 };
 
 void tst_WindowIntegration::initTestCase()
@@ -68,6 +76,11 @@ std::pair<bool, bool> tst_WindowIntegration::drop(const QList<QUrl> &urls, const
         data.setUrls(urls);
     if (!text.isEmpty())
         data.setText(text);
+    return drop(data);
+}
+
+std::pair<bool, bool> tst_WindowIntegration::drop(QMimeData &data)
+{
     const QPoint position = form->rect().center();
     QDragEnterEvent enter(position, Qt::CopyAction | Qt::LinkAction, &data, Qt::NoButton,
                           Qt::NoModifier);
@@ -83,7 +96,7 @@ void tst_WindowIntegration::dropOfOneFileLoads()
     const QString path = recording(u"ride [2].bin"_s, 700);
     QCOMPARE(drop({QUrl::fromLocalFile(path)}), std::pair(true, true));
     QTRY_COMPARE(caption(), u" [%1]"_s.arg(path));
-    QCOMPARE(form->lastLoadedPath(), path);
+    QCOMPARE(loadedPathText(), path);
     const logger::EvaluationResult expected = LoggerFixture::evaluate(path);
     QCOMPARE(chart()->rowCount(), 700);
     const logger::TimeLabel &label = expected.rows[699].label;
@@ -104,6 +117,10 @@ void tst_WindowIntegration::dropIgnored_data()
     QTest::newRow("remote address")
         << QList<QUrl>{QUrl(u"https://example.org/a.bin"_s)} << QString();
     QTest::newRow("folder") << QList<QUrl>{QUrl::fromLocalFile(u"."_s)} << QString();
+    QTest::newRow("file of another machine")
+        << QList<QUrl>{QUrl(u"file://elsewhere.example/tmp/a.bin"_s)} << QString();
+    QTest::newRow("zero byte in the name")
+        << QList<QUrl>{QUrl::fromEncoded("file:///tmp/a.bin%00.txt")} << QString();
     QTest::newRow("text only") << QList<QUrl>{} << u"a.bin"_s;
 }
 
@@ -113,7 +130,7 @@ void tst_WindowIntegration::dropIgnored()
     QFETCH(QString, text);
     // Relative names stand for files in the fixture folder.
     for (QUrl &url : urls) {
-        if (url.isLocalFile()) {
+        if (url.isLocalFile() && QDir::isRelativePath(url.toLocalFile())) {
             const QString name = url.toLocalFile();
             url = QUrl::fromLocalFile(name == u"."_s ? dir->path() : recording(name, 600));
         }
@@ -121,8 +138,41 @@ void tst_WindowIntegration::dropIgnored()
     QCOMPARE(drop(urls, text), std::pair(false, false));
     QCoreApplication::processEvents();
     QCOMPARE(caption(), u"Form1"_s);
-    QCOMPARE(form->lastLoadedPath(), QString());
+    QCOMPARE(loadedPathText(), QString());
     QCOMPARE(chart()->rowCount(), 512);
+}
+
+void tst_WindowIntegration::dropOfNameNotUtf8_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("bytes FF FE") << QByteArray("bad\xFF\xFE.bin");
+    QTest::newRow("Latin-1 umlaut") << QByteArray("latin1-\xE4.bin");
+}
+
+// Such names are common on old media; the dialog cannot list them, but a
+// drop carries their bytes percent-encoded, and they are opened by them.
+void tst_WindowIntegration::dropOfNameNotUtf8()
+{
+    QFETCH(QByteArray, name);
+    const QByteArray path = QFile::encodeName(dir->path()) + '/' + name;
+    const std::filesystem::path file(path.toStdString());
+    {
+        std::ofstream out(file, std::ios::binary);
+        const QByteArray bytes = LoggerFixture::loggerBytes(300);
+        QVERIFY(out.write(bytes.constData(), bytes.size()));
+    }
+    // As a file manager sends it.
+    QMimeData data;
+    data.setData(u"text/uri-list"_s, "file://" + path.toPercentEncoding("/") + "\r\n");
+    QCOMPARE(drop(data), std::pair(true, true));
+    QTRY_COMPARE(chart()->rowCount(), 300);
+    QCOMPARE(form->lastLoadedPath(), file);
+    QCOMPARE(caption(), u" ["_s + QString::fromUtf8(path) + u']');
+    QVERIFY(caption().contains(QChar::ReplacementCharacter));
+    // A toggle reads the same bytes again.
+    clickBox(u"chkh"_s);
+    QCOMPARE(chart()->cellValue(300, 4), std::optional(0.0));
+    QCOMPARE(takeMessages(), QStringList());
 }
 
 void tst_WindowIntegration::failedDropWarns()
@@ -137,7 +187,7 @@ void tst_WindowIntegration::failedDropWarns()
         messages.takeFirst(),
         ErrorMessage::text(path, ErrorMessage::reasonText(logger::LoggerErrorReason::TooShort)));
     QCOMPARE(caption(), u" [%1]"_s.arg(good));
-    QCOMPARE(form->lastLoadedPath(), good);
+    QCOMPARE(loadedPathText(), good);
 }
 
 void tst_WindowIntegration::ctrlOOpensTheLoadDialog()

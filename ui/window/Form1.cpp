@@ -4,13 +4,13 @@
 #include "chart/DataChart.h"
 #include "ErrorMessage.h"
 #include "FileDrop.h"
+#include "LocalPath.h"
 #include "StatusPanelBar.h"
 #include "Twips.h"
 
 #include <QCheckBox>
 #include <QDropEvent>
 #include <QEvent>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPushButton>
@@ -202,18 +202,18 @@ void Form1::Command1_Click()
     const QString path = dlgCommonDialog.fileName();
     if (path.isEmpty())
         return;
-    LoadChosenFile(path);
+    LoadChosenFile(LocalPathFromText(path));
 }
 
-void Form1::LoadChosenFile(const QString &path)
+void Form1::LoadChosenFile(const std::filesystem::path &path)
 {
     if (const std::optional<QString> failure = TryLoadAndEvaluate(path)) {
-        ErrorMessage::show(this, path, *failure);
+        ErrorMessage::show(this, LocalPathText(path), *failure);
         return;
     }
     // A new file is shown whole; a toggle keeps the zoomed rows.
     chart->showAllRows();
-    setWindowTitle(literalWindowTitle(u" ["_s + path + u']'));
+    setWindowTitle(literalWindowTitle(u" ["_s + LocalPathText(path) + u']'));
     loadedPath = path;
 }
 
@@ -227,7 +227,7 @@ void Form1::dragEnterEvent(QDragEnterEvent *event)
 
 void Form1::dropEvent(QDropEvent *event)
 {
-    const std::optional<QString> path = DroppedLocalFile(event->mimeData());
+    const std::optional<std::filesystem::path> path = DroppedLocalFile(event->mimeData());
     if (!path) {
         event->ignore();
         return;
@@ -251,20 +251,20 @@ void Form1::chkh_Click()
 
 void Form1::Toggle(QCheckBox &box)
 {
-    if (loadedPath.isEmpty())
+    if (loadedPath.empty())
         return;
     if (const std::optional<QString> failure = TryLoadAndEvaluate(loadedPath)) {
         // The chart still shows the last result; the box goes back to what
         // that result was made with, so the two never disagree. The next
         // click tries the file again.
         box.setChecked(!box.isChecked());
-        ErrorMessage::show(this, loadedPath,
+        ErrorMessage::show(this, LocalPathText(loadedPath),
                            *failure + u"\n\n"_s
                                + ErrorMessage::displayKeptNote(box.text(), box.isChecked()));
     }
 }
 
-std::optional<QString> Form1::TryLoadAndEvaluate(const QString &path)
+std::optional<QString> Form1::TryLoadAndEvaluate(const std::filesystem::path &path)
 {
     try {
         // The largest files take about a second.
@@ -280,14 +280,12 @@ std::optional<QString> Form1::TryLoadAndEvaluate(const QString &path)
     }
 }
 
-void Form1::LoadAndEvaluate(const QString &path)
+void Form1::LoadAndEvaluate(const std::filesystem::path &path)
 {
     const bool showSpeed = chkg->isChecked();
     const bool showHeight = chkh->isChecked();
-    // The file system's own encoding, so every name the dialog lists opens.
-    const std::filesystem::path file(QFile::encodeName(path).toStdString());
     const std::string decimalSeparator = QLocale::system().decimalPoint().toStdString();
-    ShowResult(logger::EvaluateLoggerFile(file, showSpeed, showHeight, decimalSeparator));
+    ShowResult(logger::EvaluateLoggerFile(path, showSpeed, showHeight, decimalSeparator));
 }
 
 void Form1::ShowResult(const logger::EvaluationResult &result)

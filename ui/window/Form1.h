@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <filesystem>
 #include <optional>
 
 class DataChart;
@@ -31,7 +32,7 @@ public:
     explicit Form1(QWidget *parent = nullptr);
 
     // The path of the last completed load; empty before the first one.
-    QString lastLoadedPath() const { return loadedPath; }
+    const std::filesystem::path &lastLoadedPath() const { return loadedPath; }
 
     // Benchmark seam: the display step of a load on its own.
     void showResultForBenchmark(const logger::EvaluationResult &result) { ShowResult(result); }
@@ -50,13 +51,13 @@ private:
     void Form_Resize();
 
     // Throws what the evaluation throws; nothing has changed then.
-    void LoadAndEvaluate(const QString &path);
+    void LoadAndEvaluate(const std::filesystem::path &path);
     void ShowResult(const logger::EvaluationResult &result);
 
     // The load command's steps after the dialog; a dropped file takes them too.
-    void LoadChosenFile(const QString &path);
+    void LoadChosenFile(const std::filesystem::path &path);
     // LoadAndEvaluate; the reason of a failure, for the user, or nullopt.
-    std::optional<QString> TryLoadAndEvaluate(const QString &path);
+    std::optional<QString> TryLoadAndEvaluate(const std::filesystem::path &path);
     void Toggle(QCheckBox &box);
     void DockStatusBar();
     void FitToScreen(QMargins frame);
@@ -76,6 +77,7 @@ private:
     QCheckBox *chkg = nullptr;
     OpenFileDialog dlgCommonDialog;
 
-    QString loadedPath;
+    // Bytes, as the file system has them: a name need not be UTF-8.
+    std::filesystem::path loadedPath;
     QSize lastOuterSize; // outer size the chart was last sized for, in pixels
 };
