@@ -111,7 +111,7 @@ bool Form1::event(QEvent *event)
     case QEvent::Move:
     case QEvent::Show:
     case QEvent::WindowStateChange:
-        if (isWindow() && frameGeometry().size() != lastOuterSize) {
+        if (isWindow() && frameGeometry().size() != m_lastOuterSize) {
             // A window fitted to its screen with the stand-in frame is
             // fitted again with the real one, should that be larger.
             const QMargins frame = frameOrStandIn();
@@ -174,7 +174,7 @@ void Form1::DockStatusBar()
 void Form1::Form_Resize()
 {
     const QSize outer = frameGeometry().size();
-    lastOuterSize = outer;
+    m_lastOuterSize = outer;
 
     // Height step, in single precision from the outer height: the chart's
     // bottom keeps three status bar heights clear of the outer bottom edge.
@@ -267,7 +267,7 @@ void Form1::Toggle(QCheckBox &box)
 std::optional<QString> Form1::TryLoadAndEvaluate(const std::filesystem::path &path)
 {
     try {
-        // The largest files take about a second.
+        // A slow disk or a large file can make the user wait.
         const WaitCursor busy;
         LoadAndEvaluate(path);
         return std::nullopt;
@@ -294,7 +294,8 @@ void Form1::ShowResult(const logger::EvaluationResult &result)
     chart->setRowCount(rowCount);
     bar->setPanelText(1, QString::fromStdString(result.statusTexts[0]));
     bar->setPanelText(2, QString::fromStdString(result.statusTexts[1]));
-    // A large file's rows are copied in parts at once.
+    // For a large result the chart calls this for parts of the rows on
+    // several threads at once: it only reads the result.
     chart->fillRows([&result](DataChart::CellWriter &cells, int first, int last) {
         for (int r = first; r <= last; ++r) {
             const logger::ChartRow &row = result.rows[static_cast<std::size_t>(r - 1)];

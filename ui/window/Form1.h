@@ -79,5 +79,5 @@ private:
 
     // Bytes, as the file system has them: a name need not be UTF-8.
     std::filesystem::path loadedPath;
-    QSize lastOuterSize; // outer size the chart was last sized for, in pixels
+    QSize m_lastOuterSize; // outer size the chart was last sized for, in pixels
 };

@@ -88,11 +88,11 @@ void sizeForTexts(QFileDialog &dialog)
 
 void OpenFileDialog::setFilter(const QString &filter)
 {
-    settings.entries.clear();
+    m_settings.entries.clear();
     const QStringList parts = filter.split(u'|');
     // A trailing description without pattern is dropped.
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        settings.entries.append({parts[i], parts[i + 1]});
+        m_settings.entries.append({parts[i], parts[i + 1]});
 }
 
 QStringList OpenFileDialog::nameFilters(const QList<FilterEntry> &entries)
@@ -112,8 +112,8 @@ QStringList OpenFileDialog::nameFilters(const QList<FilterEntry> &entries)
 
 bool OpenFileDialog::showOpen(QWidget *parent)
 {
-    chosen.clear();
-    lastShown = settings;
+    m_chosen.clear();
+    lastShown = m_settings;
     std::optional<QString> answer;
     if (nextAnswer) {
         answer = *nextAnswer;
@@ -125,20 +125,20 @@ bool OpenFileDialog::showOpen(QWidget *parent)
             answer = dialog.selectedFiles().constFirst();
     }
     if (!answer)
-        return !settings.cancelError;
-    chosen = *answer;
+        return !m_settings.cancelError;
+    m_chosen = *answer;
     return true;
 }
 
 void OpenFileDialog::setUpDialog(QFileDialog &dialog) const
 {
-    dialog.setWindowTitle(settings.title);
+    dialog.setWindowTitle(m_settings.title);
     // The toolkit's own dialog, the same on every desktop.
     dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    if (!settings.entries.isEmpty())
-        dialog.setNameFilters(nameFilters(settings.entries));
+    if (!m_settings.entries.isEmpty())
+        dialog.setNameFilters(nameFilters(m_settings.entries));
     sizeForTexts(dialog);
 }
 

@@ -27,19 +27,19 @@ public:
         friend bool operator==(const Settings &, const Settings &) = default;
     };
 
-    void setDialogTitle(const QString &title) { settings.title = title; }
-    void setCancelError(bool cancelError) { settings.cancelError = cancelError; }
+    void setDialogTitle(const QString &title) { m_settings.title = title; }
+    void setCancelError(bool cancelError) { m_settings.cancelError = cancelError; }
     void setFilter(const QString &filter);
 
-    QString dialogTitle() const { return settings.title; }
-    bool cancelError() const { return settings.cancelError; }
-    QList<FilterEntry> filterEntries() const { return settings.entries; }
+    QString dialogTitle() const { return m_settings.title; }
+    bool cancelError() const { return m_settings.cancelError; }
+    QList<FilterEntry> filterEntries() const { return m_settings.entries; }
 
     // Blocks until the user chooses a file or cancels. false is a failure: a
     // cancel counts as one when cancelError is set.
     bool showOpen(QWidget *parent = nullptr);
     // Full path of the chosen file; empty after a cancel.
-    QString fileName() const { return chosen; }
+    QString fileName() const { return m_chosen; }
 
     // Sets a toolkit dialog up as showOpen() shows it.
     void setUpDialog(QFileDialog &dialog) const;
@@ -55,6 +55,6 @@ public:
     static std::optional<Settings> lastShownSettings();
 
 private:
-    Settings settings;
-    QString chosen;
+    Settings m_settings;
+    QString m_chosen;
 };
