@@ -315,7 +315,7 @@ void PrintRatio(const char *text, std::optional<double> top, std::optional<doubl
                 ratio <= limit ? "met" : "NOT met");
 }
 
-void PrintGoals(const Figures &figures, long largest)
+void PrintGoals(const Figures &figures)
 {
     std::printf("\nGoals of the whole process (medians of this run):\n");
     const auto time = [&figures](const std::string &name) {
@@ -323,12 +323,13 @@ void PrintGoals(const Figures &figures, long largest)
     };
     PrintRatio("start / bare QChartView start", time(StartName(false)), time(StartName(true)),
                1.3);
-    PrintRatio("first load(1M) / warm load(1M)", time(LoadName(false, largest)),
-               time(LoadName(true, largest)), 2);
-    PrintRatio("first load(1M) / first load(8190)", time(LoadName(false, largest)),
+    PrintRatio("first load(1M) / warm load(1M)", time(LoadName(false, 1'000'000)),
+               time(LoadName(true, 1'000'000)), 2);
+    PrintRatio("first load(1M) / first load(8190)", time(LoadName(false, 1'000'000)),
                time(LoadName(false, 8190)), 3);
-    // The largest peak of a process that loaded the file twice.
-    const std::optional<double> peak = figures.median(LoadName(true, largest), PeakMb);
+    // The peak of a process that has loaded the file once; the warm load's
+    // column of the table shows it after a second load.
+    const std::optional<double> peak = figures.median(LoadName(false, 1'000'000), PeakMb);
     if (peak)
         std::printf("  %-36s = %7.1f MB  (< 150 MB)  %s\n", "peak RSS with 1M records loaded",
                     *peak, *peak < 150 ? "met" : "NOT met");
@@ -371,9 +372,6 @@ int Run(int argc, char *argv[])
     std::vector<Recording> recordings;
     for (int i = 4; i < argc; ++i)
         recordings.push_back(ReadRecording(argv[i]));
-    long largest = 0;
-    for (const Recording &recording : recordings)
-        largest = std::max(largest, recording.records);
 
     // Both programs see the same plain X session.
     for (const char *name : {"QT_QPA_PLATFORMTHEME", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
@@ -411,7 +409,7 @@ int Run(int argc, char *argv[])
         std::fprintf(stderr, "  run %d of %d done\n", run + 1, runs);
     }
     PrintFigures(figures, runs);
-    PrintGoals(figures, largest);
+    PrintGoals(figures);
 
     // The same steps once more, the screen also read at a fixed period.
     watch.pollScreen(CheckPeriod);
