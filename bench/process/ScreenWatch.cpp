@@ -1,8 +1,8 @@
 #include "ScreenWatch.h"
 
-#include <X11/XKBlib.h>
-#include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
+#include <X11/Xatom.h>
+#include <X11/XKBlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -150,8 +150,7 @@ std::optional<std::string> ScreenWatch::property(Window window, Atom name, Atom 
     return value;
 }
 
-std::optional<unsigned long> ScreenWatch::numberProperty(Window window, Atom name,
-                                                         Atom type) const
+std::optional<unsigned long> ScreenWatch::numberProperty(Window window, Atom name, Atom type) const
 {
     const std::optional<std::string> value = property(window, name, type);
     if (!value || value->size() != sizeof(unsigned long))
@@ -274,9 +273,8 @@ void ScreenWatch::readDamaged()
         XWindowAttributes attributes;
         if (::XGetWindowAttributes(m_display, window, &attributes) == 0)
             continue;
-        const auto pixels =
-            readPixels(window, 0, 0, static_cast<unsigned>(attributes.width),
-                       static_cast<unsigned>(attributes.height));
+        const auto pixels = readPixels(window, 0, 0, static_cast<unsigned>(attributes.width),
+                                       static_cast<unsigned>(attributes.height));
         if (pixels && pixels != tracked.pixels) {
             tracked.pixels = pixels;
             tracked.lastChange = now;
@@ -387,8 +385,8 @@ void ScreenWatch::type(const std::string &text)
         const unsigned key = ::XKeysymToKeycode(m_display, symbol);
         if (c < 0x20 || c > 0x7e || key == 0)
             throw std::runtime_error(std::string("cannot type '") + c + "'");
-        const bool shifted = ::XkbKeycodeToKeysym(m_display, static_cast<KeyCode>(key), 0, 0)
-                             != symbol;
+        const bool shifted =
+            ::XkbKeycodeToKeysym(m_display, static_cast<KeyCode>(key), 0, 0) != symbol;
         if (shifted)
             sendKey(shift, true);
         sendKey(key, true);

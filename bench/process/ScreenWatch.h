@@ -1,9 +1,9 @@
 #pragma once
 
+#include <X11/extensions/Xdamage.h>
+#include <X11/extensions/XShm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
-#include <X11/extensions/Xdamage.h>
 
 #include <chrono>
 #include <cstdint>

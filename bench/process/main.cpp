@@ -49,9 +49,9 @@ double Milliseconds(Clock::duration time)
 
 // What the kernel counts for a process at one moment.
 struct Counters {
-    long peakKb = 0;        // VmHWM
+    long peakKb = 0; // VmHWM
     long minorFaults = 0;
-    double cpuMs = 0;       // user + system
+    double cpuMs = 0; // user + system
 };
 
 Counters ReadCounters(pid_t pid)
@@ -92,8 +92,7 @@ class Runner {
 public:
     explicit Runner(ScreenWatch &watch, std::filesystem::path logFolder)
         : m_watch(watch), m_logs(std::move(logFolder))
-    {
-    }
+    {}
 
     ~Runner() { end(); }
 
@@ -321,8 +320,7 @@ void PrintGoals(const Figures &figures)
     const auto time = [&figures](const std::string &name) {
         return figures.median(name, &Step::ms);
     };
-    PrintRatio("start / bare QChartView start", time(StartName(false)), time(StartName(true)),
-               1.3);
+    PrintRatio("start / bare QChartView start", time(StartName(false)), time(StartName(true)), 1.3);
     PrintRatio("first load(1M) / warm load(1M)", time(LoadName(false, 1'000'000)),
                time(LoadName(true, 1'000'000)), 2);
     PrintRatio("first load(1M) / first load(8190)", time(LoadName(false, 1'000'000)),
