@@ -20,5 +20,7 @@ int main(int argc, char *argv[])
     SetUpDesktopIdentity();
     Form1 window;
     window.show();
+    // While the window manager maps the window, before its first paint.
+    SetUpApplicationIcon();
     return app.exec();
 }

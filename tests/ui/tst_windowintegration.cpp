@@ -252,6 +252,7 @@ void tst_WindowIntegration::loadShowsWholeRecordingToggleKeepsZoom()
 void tst_WindowIntegration::desktopIdentity()
 {
     SetUpDesktopIdentity();
+    SetUpApplicationIcon();
     QCOMPARE(QGuiApplication::desktopFileName(), u"loggerview"_s);
     const QIcon icon = form->windowIcon();
     for (const int size : {16, 32, 48, 64, 128, 256}) {

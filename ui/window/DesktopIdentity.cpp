@@ -18,5 +18,9 @@ void SetUpDesktopIdentity()
     // Desktops match a window to its entry by this name (and by WM_CLASS,
     // which is the program's name anyway).
     QGuiApplication::setDesktopFileName(u"loggerview"_s);
+}
+
+void SetUpApplicationIcon()
+{
     QApplication::setWindowIcon(ApplicationIcon());
 }

@@ -2,9 +2,15 @@
 
 #include <QIcon>
 
-// Ties the running program to its desktop entry "loggerview.desktop" and
-// gives every window the program's icon, as the application menu shows it.
+// Ties the running program to its desktop entry "loggerview.desktop"; before
+// the first window is created, which takes the name with it on some desktops.
 void SetUpDesktopIdentity();
+
+// Gives every window the program's icon, as the application menu shows it.
+// Reading its six sizes takes milliseconds, so the program sets it once its
+// window is on the way to the screen (benchmark loggerview_process_bench,
+// "start").
+void SetUpApplicationIcon();
 
 // The icon in all sizes built into the program.
 QIcon ApplicationIcon();
