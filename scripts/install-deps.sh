@@ -4,19 +4,22 @@
 # Safe to run again: with nothing missing it changes nothing.
 set -euo pipefail
 
-# The one list of packages, by group.
+# The one list of packages, by group. Each package is installed without the
+# ones it only recommends, so a package that the project needs is named even
+# when another one recommends it.
 declare -A groups=(
-    # Compiler, build tools, Qt 6 Widgets and Charts. Qt's CMake config looks
-    # for OpenGL headers (libgl-dev); qt6-base-dev pulls them in as well. The
-    # German texts of Qt's own dialogs come with qt6-translations-l10n.
-    [build]="cmake ninja-build g++ make pkg-config qt6-base-dev qt6-charts-dev libgl-dev qt6-translations-l10n"
+    # Compiler, build tools, Qt 6 Widgets and Charts. Qt Charts' CMake package
+    # needs Qt6OpenGL's (libqt6opengl6-dev, only recommended by qt6-base-dev).
+    # The German texts of Qt's own dialogs come with qt6-translations-l10n.
+    [build]="cmake ninja-build g++ qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n"
     # Unit tests and benchmarks, then the end-to-end test under a real X server:
-    # server, window manager, input and window tools, screenshots, a font;
-    # clang and its runtimes for the fuzz targets, setpriv for a test run
-    # without root rights, desktop-file-validate for the installed entry. The
+    # server, its cookie tool, window manager, input and window tools,
+    # screenshots, the font the pixel checks expect; clang and its runtimes for
+    # the fuzz targets, desktop-file-validate for the installed entry. The
     # whole-process benchmark watches and types on the X server through Xlib,
-    # DAMAGE, MIT-SHM and XTEST.
-    [test]="libgtest-dev libbenchmark-dev python3 xvfb xauth openbox xdotool x11-utils imagemagick fonts-dejavu-core clang libclang-rt-14-dev util-linux desktop-file-utils libx11-dev libxext-dev libxdamage-dev libxfixes-dev libxtst-dev"
+    # DAMAGE, MIT-SHM and XTEST, found with pkg-config. The test run without
+    # root rights uses setpriv from util-linux, which every Debian system has.
+    [test]="libgtest-dev libbenchmark-dev python3 xvfb xauth openbox xdotool x11-utils imagemagick fonts-dejavu-core clang libclang-rt-14-dev desktop-file-utils pkg-config libx11-dev libxext-dev libxdamage-dev libxfixes-dev libxtst-dev"
 )
 
 if (($# == 0)); then
