@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that a group of tasks needs, and only those
-# that are missing. Usage: install-deps.sh GROUP...  (groups: build, test)
+# that are missing. Usage: install-deps.sh GROUP...  (groups: build, test, check)
 # Safe to run again: with nothing missing it changes nothing.
 set -euo pipefail
 
 # The one list of packages, by group. Each package is installed without the
 # ones it only recommends, so a package that the project needs is named even
-# when another one recommends it.
+# when another one recommends it; scripts/fresh-root-check.sh proves the list
+# on a bare Debian 12 root.
 declare -A groups=(
     # Compiler, build tools, Qt 6 Widgets and Charts. Qt Charts' CMake package
     # needs Qt6OpenGL's (libqt6opengl6-dev, only recommended by qt6-base-dev).
@@ -20,6 +21,8 @@ declare -A groups=(
     # DAMAGE, MIT-SHM and XTEST, found with pkg-config. The test run without
     # root rights uses setpriv from util-linux, which every Debian system has.
     [test]="libgtest-dev libbenchmark-dev python3 xvfb xauth openbox xdotool x11-utils imagemagick fonts-dejavu-core clang libclang-rt-14-dev desktop-file-utils pkg-config libx11-dev libxext-dev libxdamage-dev libxfixes-dev libxtst-dev"
+    # What scripts/fresh-root-check.sh needs on the machine that runs it.
+    [check]="mmdebstrap xvfb xdotool"
 )
 
 if (($# == 0)); then
