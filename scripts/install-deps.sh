@@ -15,12 +15,13 @@ declare -A groups=(
     [build]="cmake ninja-build g++ qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n"
     # Unit tests and benchmarks, then the end-to-end test under a real X server:
     # server, its cookie tool, window manager, input and window tools,
-    # screenshots, the font the pixel checks expect; clang and its runtimes for
+    # screenshots, the font the pixel checks expect, a session bus with the
+    # accessibility bus and Python's AT-SPI bindings; clang and its runtimes for
     # the fuzz targets, desktop-file-validate for the installed entry. The
     # whole-process benchmark watches and types on the X server through Xlib,
     # DAMAGE, MIT-SHM and XTEST, found with pkg-config. The test run without
     # root rights uses setpriv from util-linux, which every Debian system has.
-    [test]="libgtest-dev libbenchmark-dev python3 xvfb xauth openbox xdotool x11-utils imagemagick fonts-dejavu-core clang libclang-rt-14-dev desktop-file-utils pkg-config libx11-dev libxext-dev libxdamage-dev libxfixes-dev libxtst-dev"
+    [test]="libgtest-dev libbenchmark-dev python3 xvfb xauth openbox xdotool x11-utils imagemagick fonts-dejavu-core dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0 clang libclang-rt-14-dev desktop-file-utils pkg-config libx11-dev libxext-dev libxdamage-dev libxfixes-dev libxtst-dev"
     # What scripts/fresh-root-check.sh needs on the machine that runs it.
     [check]="mmdebstrap xvfb xdotool"
 )

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Drives the program as a user would, in a real X server with a window
 # manager: load a recording through the open dialog, switch the height series
-# off, cancel the dialog, resize the window, and check caption, chart and the
-# chart's size on the way. Usage: run_e2e.sh PROGRAM OUTPUT_DIR RECORDING
+# off, cancel the dialog, resize the window, drag files and addresses onto it
+# from another program, read it as a screen reader does (AT-SPI), start it
+# again at a scale factor of 2, and check caption, chart and the chart's size
+# on the way. Usage: run_e2e.sh PROGRAM OUTPUT_DIR RECORDING DRAG_SOURCE
 # Screenshots and the program's output are kept in OUTPUT_DIR/e2e.
 set -euo pipefail
 
 program=$1
 out=$2/e2e
 recording=$3
+drag_source=$4
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 pixels=(python3 "$here/pixels.py")
 timeout=20 # seconds for every wait
@@ -26,7 +29,7 @@ tmp=$(mktemp -d)
 pids=()
 program_pid=""
 window=""
-unset DISPLAY XAUTHORITY
+unset DISPLAY XAUTHORITY DBUS_SESSION_BUS_ADDRESS
 cleanup() {
     local pid
     for pid in "${pids[@]}"; do
@@ -135,11 +138,15 @@ chart_size() {
             END { if (size != "") print size }'
 }
 
+# Off by at most this many device pixels: at a scale factor of 2 a frame of
+# an odd number of pixels has no whole size in the program's logical pixels.
+slack=0
+near() { (($1 - $2 <= slack && $2 - $1 <= slack)); }
 chart_follows_rule() {
     measure_window
     read -r chart_w chart_h <<<"$(chart_size)" || true
-    [[ $frame_w == "$outer_w" && $frame_h == "$outer_h" ]] &&
-        [[ ${chart_w:-} == "$outer_w" && ${chart_h:-} == $((outer_h - chart_less)) ]]
+    [[ $frame_w == "$outer_w" && $frame_h == "$outer_h" && -n ${chart_w:-} ]] &&
+        near "$chart_w" "$outer_w" && near "$chart_h" $((outer_h - chart_less))
 }
 
 check_chart_size() {
@@ -171,8 +178,83 @@ open_dialog() {
 # "count left top right bottom" of the yellow series, legend marker left out.
 series_yellow() { "${pixels[@]}" yellow "$out/$1.ppm" "${chart_box[@]}" "${legend_box[@]}"; }
 
+# What assistive technology reads of the program, one "DEPTH<TAB>ROLE<TAB>NAME"
+# a line. Debian's python3, whose GObject bindings (python3-gi) reach AT-SPI.
+read_accessible() { /usr/bin/python3 "$here/atspi_tree.py" loggerview >"$tmp/atspi.txt" 2>/dev/null; }
+reads_as() { grep -qxF "$1" "$tmp/atspi.txt"; }
+check_reads_as() {
+    local line
+    for line in "$@"; do
+        reads_as "$line" || fail "AT-SPI does not read \"${line//$'\t'/ | }\" (all it reads: $out/$atspi_copy)"
+    done
+}
+
+# Crops a screenshot to a window with its frame, and as much room right and
+# below as given (for a tooltip). Usage: crop_window WINDOW SHOT NAME [W H]
+crop_window() {
+    local info x y w h extents l r t b
+    info=$(xwininfo -id "$1")
+    x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
+    y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
+    w=$(awk '/^ *Width:/ {print $2}' <<<"$info")
+    h=$(awk '/^ *Height:/ {print $2}' <<<"$info")
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= *//; s/,/ /g')
+    read -r l r t b <<<"$extents"
+    convert "$out/$2.ppm" -crop "$((w + l + r + ${4:-0}))x$((h + t + b + ${5:-0}))+$((x - l))+$((y - t))" \
+        +repage "$out/$3.png"
+}
+
+# Drags URL from the drag source program onto the screen point X Y of the
+# window; the source's answer ("accepted" or "ignored") lands in drag_answer.
+drag_onto_window() {
+    local url=$1 x=$2 y=$3 i from_x from_y
+    rm -f "$tmp/drag.out"
+    "$drag_source" "$url" >"$tmp/drag.out" 2>>"$out/drag-source.log" &
+    source_pid=$!
+    pids+=("$source_pid")
+    wait_for "the drag source" source_shown
+    xdotool windowmove "$source" 1380 860
+    source_placed() { [[ $(xwininfo -id "$source" | awk '/Absolute upper-left X:/ {print $4}') -ge 1380 ]]; }
+    wait_for "the drag source to move aside" source_placed
+    from_x=$(($(xwininfo -id "$source" | awk '/Absolute upper-left X:/ {print $4}') + 80))
+    from_y=$(($(xwininfo -id "$source" | awk '/Absolute upper-left Y:/ {print $4}') + 40))
+    xdotool mousemove --sync "$from_x" "$from_y" mousedown 1
+    # In steps, as a hand moves: the window is told of the drag on the way.
+    for i in 1 2 3 4 5 6 7 8; do
+        xdotool mousemove --sync $((from_x + (x - from_x) * i / 8)) $((from_y + (y - from_y) * i / 8))
+        sleep 0.05
+    done
+    sleep 0.3
+    xdotool mouseup 1
+    drag_ended() { [[ -s $tmp/drag.out ]]; }
+    wait_for "the drag to end" drag_ended
+    drag_answer=$(head -n 1 "$tmp/drag.out")
+}
+source_shown() { source=$(visible_window '^drag source$') && [[ -n $source ]]; }
+source_gone() { [[ -z $(visible_window '^drag source$') ]]; }
+# The source stays a while after a drop, for the data to be fetched.
+end_drag_source() {
+    kill "$source_pid" 2>/dev/null || true
+    wait "$source_pid" 2>/dev/null || true
+    wait_for "the drag source to close" source_gone
+}
+no_message_box() { [[ -z $(visible_window '^Auswertung fehlgeschlagen$') ]]; }
+
+start_program() {
+    env -u QT_QPA_PLATFORMTHEME -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS \
+        LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb QT_USE_NATIVE_WINDOWS=1 \
+        QT_AUTO_SCREEN_SCALE_FACTOR=0 QT_ENABLE_HIGHDPI_SCALING=0 \
+        QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 XDG_CONFIG_HOME="$tmp/config" "$@" \
+        "$program" >>"$out/program.log" 2>&1 &
+    program_pid=$!
+    pids+=("$program_pid")
+    wait_for 'the window "Form1"' window_shown
+    wait_for "the window frame" has_frame
+}
+
 [[ -x $program ]] || fail "no program at $program"
 [[ -f $recording ]] || fail "no recording at $recording"
+[[ -x $drag_source ]] || fail "no drag source program at $drag_source"
 path="$tmp/Fahrt [1] test.bin"
 cp "$recording" "$path"
 
@@ -196,17 +278,22 @@ xauth -q add "$DISPLAY" . "$cookie"
 openbox >"$out/openbox.log" 2>&1 &
 pids+=($!)
 wait_for "openbox" wm_running
+# A session bus of the test's own, and on it the accessibility bus, started
+# before the program so that the program registers with it at once.
+exec {bus_fd}>"$tmp/bus"
+dbus-daemon --session --nofork --print-address="$bus_fd" >"$out/dbus.log" 2>&1 &
+pids+=($!)
+exec {bus_fd}>&-
+bus_known() { [[ -s $tmp/bus ]]; }
+wait_for "the session bus" bus_known
+DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$tmp/bus")
+export DBUS_SESSION_BUS_ADDRESS
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+    >/dev/null 2>>"$out/dbus.log" || fail "no accessibility bus (at-spi2-core)"
 
 export XDG_RUNTIME_DIR=$tmp/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-env -u QT_QPA_PLATFORMTHEME -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS \
-    LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb QT_USE_NATIVE_WINDOWS=1 \
-    QT_AUTO_SCREEN_SCALE_FACTOR=0 QT_ENABLE_HIGHDPI_SCALING=0 \
-    "$program" >"$out/program.log" 2>&1 &
-program_pid=$!
-pids+=("$program_pid")
-wait_for 'the window "Form1"' window_shown
-wait_for "the window frame" has_frame
+start_program
 
 step "Chart size at start"
 check_chart_size "at start"
@@ -217,9 +304,19 @@ read -r count left top right bottom <<<"$("${pixels[@]}" yellow "$out/01-start.p
 legend_box=($((left - 2)) $((top - 2)) $((right - left + 5)) $((bottom - top + 5)))
 echo "    legend marker of h at ${left},${top}..${right},${bottom}"
 
+step "Read through AT-SPI: a frame, its controls, a status bar of five panels"
+wait_for "the program on the accessibility bus" read_accessible
+atspi_copy=atspi-start.txt
+cp "$tmp/atspi.txt" "$out/$atspi_copy"
+check_reads_as $'1\tframe\tForm1' $'2\tpush button\tDatei Laden' $'2\tcheck box\tHöhe' \
+    $'2\tcheck box\tGeschwindigkeit' $'2\tstatus bar\tStatusleiste'
+panels=$(grep -c $'^3\tlabel\t' "$tmp/atspi.txt" || true)
+((panels == 5)) || fail "AT-SPI reads $panels panels in the status bar, not 5"
+
 step "Loading \"$path\" through the open dialog"
 open_dialog
 shot 02-dialog
+crop_window "$dialog" 02-dialog dialog-window
 xdotool type --delay 15 "$path"
 xdotool key Return
 # A completion list over the file name can take the first Return.
@@ -238,6 +335,12 @@ echo "    yellow series: $count pixels in rows $top..$bottom, columns $left..$ri
 ((count > 0)) || fail "no yellow height series after the load"
 ((bottom - top + 1 > 2)) || fail "the height series is flat right after the load (rows $top..$bottom)"
 loaded_left=$left loaded_right=$right
+read_accessible || fail "the program left the accessibility bus"
+atspi_copy=atspi-loaded.txt
+cp "$tmp/atspi.txt" "$out/$atspi_copy"
+for text in "Interval=10.24ms " "Messzeit=5.24s " "Höhe=" "Geschwindigkeit=" "max_zg="; do
+    grep -qF $'3\tlabel\t'"$text" "$tmp/atspi.txt" || fail "no status panel reads \"$text…\" ($out/$atspi_copy)"
+done
 
 step 'Switching "Höhe" off'
 click_height
@@ -305,6 +408,64 @@ aside
 settled_shot 10-left
 changed=$("${pixels[@]}" differ "$out/08-whole.ppm" "$out/10-left.ppm" "${chart_box[@]}")
 ((changed <= chart_box[2] * chart_box[3] / 1000)) || fail "the readout stayed after the pointer left ($changed pixels)"
+
+step "In a narrow window a status text is elided, its tooltip shows it whole"
+xdotool windowsize "$window" 600 560
+check_chart_size "after resizing to 600x560"
+settled_shot 11-narrow
+xdotool mousemove --sync $((client_x + client_w - 40)) $((client_y + client_h - bar_height / 2))
+tooltip_box=($((client_x + client_w - 40)) $((client_y + client_h + 4)) 200 20)
+tooltip_shown() {
+    import -window root -depth 8 "ppm:$out/12-tooltip.ppm"
+    (($("${pixels[@]}" differ "$out/11-narrow.ppm" "$out/12-tooltip.ppm" "${tooltip_box[@]}") > 200))
+}
+wait_for "the tooltip of the elided panel" tooltip_shown
+convert "$out/12-tooltip.ppm" "$out/12-tooltip.png"
+crop_window "$window" 12-tooltip narrow-window 380 40
+read_accessible || fail "the program left the accessibility bus"
+atspi_copy=atspi-narrow.txt
+cp "$tmp/atspi.txt" "$out/$atspi_copy"
+grep -qE $'^3\tlabel\tmax_zg=.* max_vz=.* max_h=.*m $' "$tmp/atspi.txt" ||
+    fail "the elided panel does not read its whole text ($out/$atspi_copy)"
+aside
+
+step "Dropping a recording from another program"
+dropped="$tmp/gezogen [2] ä.bin"
+cp "$recording" "$dropped"
+dropped_url=$(/usr/bin/python3 -c 'import sys, urllib.parse; print("file://" + urllib.parse.quote(sys.argv[1]))' "$dropped")
+drag_onto_window "$dropped_url" $((client_x + client_w / 2)) $((client_y + chart_top + 100))
+[[ $drag_answer == accepted ]] || fail "the window refused the drop of $dropped_url"
+dropped_caption() { caption_is " [$dropped]"; }
+wait_for "the caption \" [$dropped]\"" dropped_caption
+end_drag_source
+
+step "Dropping a remote address is refused"
+drag_onto_window "http://example.org/aufnahme.bin" $((client_x + client_w / 2)) $((client_y + chart_top + 100))
+[[ $drag_answer == ignored ]] || fail "the window took the drop of a remote address"
+end_drag_source
+sleep 0.5
+no_message_box || fail "the refused drop opened a message box"
+caption_is " [$dropped]" || fail "the refused drop changed the caption to \"$(caption)\""
+
+kill -0 "$program_pid" 2>/dev/null || fail "the program has ended"
+
+step "At a scale factor of 2 on this 1600x1000 screen the window opens fitting it"
+kill "$program_pid"
+wait "$program_pid" 2>/dev/null || true
+program_pid=""
+window_gone() { [[ -z $(visible_window '^Form1$') ]]; }
+wait_for "the first window to close" window_gone
+start_program QT_SCALE_FACTOR=2
+chart_top=$((2 * chart_top)) bar_height=$((2 * bar_height)) chart_less=$((2 * chart_less)) slack=2
+check_chart_size "at a scale factor of 2"
+screen_w=1600 screen_h=1000
+((client_x - frame_l >= 0 && client_y - frame_t >= 0 &&
+    client_x + client_w + frame_r <= screen_w && client_y + client_h + frame_b <= screen_h)) ||
+    fail "the window (outer ${outer_w}x${outer_h} at $((client_x - frame_l)),$((client_y - frame_t))) does not fit the screen"
+((outer_w >= screen_w * 9 / 10 && outer_h >= screen_h * 9 / 10)) ||
+    fail "the window opened at ${outer_w}x${outer_h}, far below the screen's ${screen_w}x${screen_h}"
+echo "    outer ${outer_w}x${outer_h} at $((client_x - frame_l)),$((client_y - frame_t))"
+settled_shot 13-scale2
 
 kill -0 "$program_pid" 2>/dev/null || fail "the program has ended"
 step "End-to-end test passed in ${SECONDS} s"
