@@ -38,6 +38,7 @@ private slots:
     void dropIgnored();
     void dropOfNameNotUtf8_data();
     void dropOfNameNotUtf8();
+    void lossyNameIsNotCalledMissing();
     void failedDropWarns();
     void ctrlOOpensTheLoadDialog();
     void tabOrder();
@@ -173,6 +174,22 @@ void tst_WindowIntegration::dropOfNameNotUtf8()
     clickBox(u"chkh"_s);
     QCOMPARE(chart()->cellValue(300, 4), std::optional(0.0));
     QCOMPARE(takeMessages(), QStringList());
+}
+
+// Were the dialog to answer with such a name as text, its bytes would be
+// lost; the message must say so rather than call the file missing.
+void tst_WindowIntegration::lossyNameIsNotCalledMissing()
+{
+    const QByteArray path = QFile::encodeName(dir->path()) + "/bad\xFF\xFE.bin";
+    {
+        std::ofstream out(path.toStdString(), std::ios::binary);
+        QVERIFY(out.write("\0\12\0\0\2\0\2\0", 8));
+    }
+    const QString text = QString::fromUtf8(path);
+    loadThroughDialog(text);
+    QCOMPARE(takeMessages(),
+             QStringList{ErrorMessage::text(text, ErrorMessage::lossyNameReason())});
+    QCOMPARE(caption(), u"Form1"_s);
 }
 
 void tst_WindowIntegration::failedDropWarns()
