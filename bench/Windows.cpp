@@ -4,8 +4,10 @@
 #include "window/OpenFileDialog.h"
 
 #include <QAbstractButton>
+#include <QChartView>
 #include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPixmap>
 
 #include <benchmark/benchmark.h>
@@ -34,6 +36,17 @@ void ClickChild(QWidget &window, const QString &objectName)
     if (button == nullptr)
         throw std::logic_error("no button " + objectName.toStdString());
     button->click();
+}
+
+void PressChartKey(QWidget &window, Qt::Key key)
+{
+    auto *view = window.findChild<QChartView *>(QStringLiteral("chartView"));
+    if (view == nullptr)
+        throw std::logic_error("no chart view");
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &release);
 }
 
 bool LoadThroughDialog(Form1 &window, const std::filesystem::path &file)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 
 #include <filesystem>
 
@@ -22,5 +23,9 @@ bool LoadThroughDialog(Form1 &window, const std::filesystem::path &file);
 
 // Clicks the window's child button or check box of that object name.
 void ClickChild(QWidget &window, const QString &objectName);
+
+// Presses and releases a key on the window's chart, as the user would with
+// the chart focused.
+void PressChartKey(QWidget &window, Qt::Key key);
 
 } // namespace bench

@@ -199,16 +199,59 @@ void Load(benchmark::State &state)
     CountRecords(state);
 }
 
-void Toggle(benchmark::State &state)
+// The window with the benchmark's recording loaded and painted; null after
+// a failed load, which ends the benchmark with an error.
+std::unique_ptr<Form1> LoadedWindow(benchmark::State &state)
 {
-    const std::unique_ptr<Form1> window = ShownWindow();
+    std::unique_ptr<Form1> window = ShownWindow();
     if (!bench::LoadThroughDialog(*window, FixtureFile(state))) {
         state.SkipWithError("load failed");
-        return;
+        return nullptr;
     }
     bench::PaintCompletely(*window);
+    return window;
+}
+
+void Toggle(benchmark::State &state)
+{
+    const std::unique_ptr<Form1> window = LoadedWindow(state);
+    if (!window)
+        return;
     for (auto _ : state) {
         bench::ClickChild(*window, QStringLiteral("chkh"));
+        bench::PaintCompletely(*window);
+    }
+    CountRecords(state);
+}
+
+// The key + on the chart, which halves the time span in view, then -, which
+// widens it again; each to its paint.
+void Zoom(benchmark::State &state)
+{
+    const std::unique_ptr<Form1> window = LoadedWindow(state);
+    if (!window)
+        return;
+    for (auto _ : state) {
+        bench::PressChartKey(*window, Qt::Key_Plus);
+        bench::PaintCompletely(*window);
+        bench::PressChartKey(*window, Qt::Key_Minus);
+        bench::PaintCompletely(*window);
+    }
+    CountRecords(state);
+}
+
+// Half the recording in view, moved by a tenth with the Right key and back
+// with Left; each to its paint.
+void Pan(benchmark::State &state)
+{
+    const std::unique_ptr<Form1> window = LoadedWindow(state);
+    if (!window)
+        return;
+    bench::PressChartKey(*window, Qt::Key_Plus);
+    for (auto _ : state) {
+        bench::PressChartKey(*window, Qt::Key_Right);
+        bench::PaintCompletely(*window);
+        bench::PressChartKey(*window, Qt::Key_Left);
         bench::PaintCompletely(*window);
     }
     CountRecords(state);
@@ -281,6 +324,8 @@ BENCHMARK(ShowNaive)
 BENCHMARK(Show)->Apply(BothSizes);
 BENCHMARK(Load)->Apply(BothSizes);
 BENCHMARK(Toggle)->Apply(BothSizes);
+BENCHMARK(Zoom)->Apply(BothSizes);
+BENCHMARK(Pan)->Apply(BothSizes);
 BENCHMARK(StartupForm1)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(StartupBare)->Unit(benchmark::kMillisecond)->UseManualTime();
 
