@@ -6,7 +6,6 @@
 #include "WindowFixture.h"
 
 #include "chart/DataChart.h"
-#include "chart/Decimation.h"
 #include "window/Form1.h"
 
 #include <QChart>
@@ -17,8 +16,6 @@
 #include <QTest>
 
 #include <cmath>
-#include <limits>
-#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -67,8 +64,6 @@ private slots:
     void spikeInMillionRecordsIsDrawn();
     void smallFileDrawsAsEveryPoint_data();
     void smallFileDrawsAsEveryPoint();
-    void reducedColumnKeepsFirstExtremesAndLast_data();
-    void reducedColumnKeepsFirstExtremesAndLast();
 
 private:
     void load(const QString &name, const QByteArray &bytes);
@@ -176,41 +171,6 @@ void tst_Scale::smallFileDrawsAsEveryPoint()
     const QImage full = rendered();
     QCOMPARE(reduced.size(), full.size());
     QVERIFY2(reduced == full, "the reduced drawing differs from Qt Charts drawing every point");
-}
-
-void tst_Scale::reducedColumnKeepsFirstExtremesAndLast_data()
-{
-    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    QTest::addColumn<std::vector<double>>("column");
-    QTest::addColumn<QList<QPointF>>("expected");
-    QTest::newRow("equal extremes: the first of each")
-        << std::vector<double>{2, 0, 5, 0, 5, 1, 3, 2}
-        << QList<QPointF>{{1, 2}, {2, 0}, {3, 5}, {8, 2}};
-    QTest::newRow("largest before smallest") << std::vector<double>{4, 9, 2, 1, 5, 6, 7, 3}
-                                             << QList<QPointF>{{1, 4}, {2, 9}, {4, 1}, {8, 3}};
-    QTest::newRow("first is the smallest")
-        << std::vector<double>{0, 5, 9, 1, 2, 3, 4, 6} << QList<QPointF>{{1, 0}, {3, 9}, {8, 6}};
-    QTest::newRow("empty first row") << std::vector<double>{nan, 4, 1, 7, 1, 7, 3, 4}
-                                     << QList<QPointF>{{2, 4}, {3, 1}, {4, 7}, {8, 4}};
-    QTest::newRow("empty last row") << std::vector<double>{4, 1, 7, 2, 3, 7, 1, nan}
-                                    << QList<QPointF>{{1, 4}, {2, 1}, {3, 7}, {7, 1}};
-    QTest::newRow("empty rows inside") << std::vector<double>{4, nan, 1, nan, 9, nan, 2, 3}
-                                       << QList<QPointF>{{1, 4}, {3, 1}, {5, 9}, {8, 3}};
-    QTest::newRow("infinities are no points") << std::vector<double>{4, inf, 1, -inf, 9, 2, 2, 3}
-                                              << QList<QPointF>{{1, 4}, {3, 1}, {5, 9}, {8, 3}};
-    QTest::newRow("only empty rows") << std::vector<double>(8, nan) << QList<QPointF>{};
-}
-
-// Two pixel columns of eight rows each: the first as given, the second flat.
-void tst_Scale::reducedColumnKeepsFirstExtremesAndLast()
-{
-    QFETCH(std::vector<double>, column);
-    QFETCH(QList<QPointF>, expected);
-    std::vector<double> values = column;
-    values.insert(values.end(), 8, 1.0);
-    expected.append({{9, 1}, {16, 1}});
-    QCOMPARE(DecimateRows(values, 1, 16, 2), expected);
 }
 
 QTEST_MAIN(tst_Scale)

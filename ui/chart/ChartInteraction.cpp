@@ -1,6 +1,8 @@
 #include "ChartInteraction.h"
 
+#include "ChartGrid.h"
 #include "ReadoutOverlay.h"
+#include "ReadoutText.h"
 
 #include <QApplication>
 #include <QChart>
@@ -9,11 +11,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
-#include <QStringList>
-#include <QValueAxis>
 #include <QWheelEvent>
-
-#include <logger/NumberFormat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,9 +20,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Units of columns 1 to 4: Z and x accelerations, speed, height.
-const QString units[DataChart::ColumnCount] = {u"m/s²"_s, u"m/s²"_s, u"m/s"_s, u"m"_s};
-
 const QString usageText = u"Mausrad oder + und -: Zeitachse zoomen; mit der linken Maustaste "
                           u"ziehen: auf den Bereich zoomen; mit der mittleren Maustaste oder "
                           u"Strg und linker Maustaste ziehen, Pfeiltasten links und rechts: "
@@ -32,15 +27,13 @@ const QString usageText = u"Mausrad oder + und -: Zeitachse zoomen; mit der link
 
 } // namespace
 
-ChartInteraction::ChartInteraction(DataChart *chart) : m_chart(chart)
+ChartInteraction::ChartInteraction(QChartView *view, VisibleRange &rows, const ChartGrid &grid)
+    : m_view(view), m_chart(view->chart()), m_rows(rows), m_grid(grid)
 {
     setObjectName(u"chartInteraction"_s);
-    QChartView *view = chart->chartView();
-    QChart *item = chart->chartItem();
-
-    m_readout = new ReadoutOverlay(item);
+    m_readout = new ReadoutOverlay(m_chart);
     m_readout->setStyle(view->font(), QApplication::palette(view));
-    m_band = new QGraphicsRectItem(item);
+    m_band = new QGraphicsRectItem(m_chart);
     m_band->setZValue(999);
     const QColor highlight = QApplication::palette(view).color(QPalette::Highlight);
     m_band->setPen(QPen(highlight, 0));
@@ -49,55 +42,44 @@ ChartInteraction::ChartInteraction(DataChart *chart) : m_chart(chart)
     m_band->setBrush(fill);
     m_band->hide();
 
-    // The window takes dropped files; the view would otherwise swallow them.
-    view->setAcceptDrops(false);
     view->setMouseTracking(true);
     view->viewport()->setMouseTracking(true);
     view->viewport()->setCursor(Qt::CrossCursor);
     view->setFocusPolicy(Qt::StrongFocus);
-    chart->setFocusProxy(view);
     view->setAccessibleDescription(usageText);
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
 
-    // A zoom, a new grid or a resize moves the rows under a resting pointer.
-    connect(item, &QChart::plotAreaChanged, this, &ChartInteraction::updateReadout);
-    if (QValueAxis *axis = timeAxis())
-        connect(axis, &QValueAxis::rangeChanged, this, &ChartInteraction::updateReadout);
-}
-
-QValueAxis *ChartInteraction::timeAxis() const
-{
-    const auto axes = m_chart->chartItem()->axes(Qt::Horizontal);
-    return axes.isEmpty() ? nullptr : qobject_cast<QValueAxis *>(axes.constFirst());
+    // A resize moves the rows under a resting pointer.
+    connect(m_chart, &QChart::plotAreaChanged, this, &ChartInteraction::updateReadout);
 }
 
 QRectF ChartInteraction::plotArea() const
 {
-    return m_chart->chartItem()->plotArea();
+    return m_chart->plotArea();
 }
 
 double ChartInteraction::rowCoordinateAt(qreal x) const
 {
-    const QValueAxis *axis = timeAxis();
+    const AxisSpan span = m_rows.axisSpan();
     const QRectF area = plotArea();
-    if (!axis || !(area.width() > 0))
+    if (!(area.width() > 0))
         return 0;
-    return axis->min() + (x - area.left()) / area.width() * (axis->max() - axis->min());
+    return span.min + (x - area.left()) / area.width() * (span.max - span.min);
 }
 
 qreal ChartInteraction::xOfRow(double row) const
 {
-    const QValueAxis *axis = timeAxis();
+    const AxisSpan span = m_rows.axisSpan();
     const QRectF area = plotArea();
-    if (!axis || !(axis->max() > axis->min()))
+    if (!(span.max > span.min))
         return area.center().x();
-    return area.left() + (row - axis->min()) / (axis->max() - axis->min()) * area.width();
+    return area.left() + (row - span.min) / (span.max - span.min) * area.width();
 }
 
 int ChartInteraction::rowAt(qreal x) const
 {
-    const auto [first, last] = m_chart->visibleRows();
+    const auto [first, last] = m_rows.rows();
     if (last < first)
         return 0;
     const double row = std::round(rowCoordinateAt(x));
@@ -106,7 +88,7 @@ int ChartInteraction::rowAt(qreal x) const
 
 void ChartInteraction::zoomAround(double anchor, double factor)
 {
-    const auto [first, last] = m_chart->visibleRows();
+    const auto [first, last] = m_rows.rows();
     if (last <= first || !(factor > 0) || factor == 1)
         return;
     const double distance = last - first; // row steps between the plot's edges
@@ -115,35 +97,19 @@ void ChartInteraction::zoomAround(double anchor, double factor)
     double newDistance = std::round(distance / factor);
     if (newDistance == distance)
         newDistance += factor > 1 ? -1 : 1;
-    newDistance = std::clamp(newDistance, double(DataChart::MinVisibleRows - 1),
-                             double(m_chart->rowCount() - 1));
+    newDistance =
+        std::clamp(newDistance, double(VisibleRange::MinRows - 1), double(m_rows.rowCount() - 1));
     // Near an end the range moves inwards rather than shrinking.
     const double newFirst = std::clamp(std::round(anchor - fraction * newDistance), 1.0,
-                                       m_chart->rowCount() - newDistance);
-    m_chart->setVisibleRows(static_cast<int>(newFirst), static_cast<int>(newFirst + newDistance));
+                                       m_rows.rowCount() - newDistance);
+    m_rows.setRows(static_cast<int>(newFirst), static_cast<int>(newFirst + newDistance));
 }
 
 void ChartInteraction::panByRows(int rows)
 {
-    const auto [first, last] = m_chart->visibleRows();
-    const int shift = std::clamp(rows, 1 - first, m_chart->rowCount() - last);
-    m_chart->setVisibleRows(first + shift, last + shift);
-}
-
-QString ChartInteraction::ReadoutText(const DataChart &chart, int row,
-                                      const QString &decimalSeparator)
-{
-    QStringList lines{chart.rowLabel(row)};
-    const std::string separator = decimalSeparator.toStdString();
-    for (int column = 1; column <= DataChart::ColumnCount; ++column) {
-        const std::optional<double> value = chart.cellValue(row, column);
-        if (!value)
-            continue;
-        lines.append(chart.columnLabel(column) + u": "_s
-                     + QString::fromStdString(logger::CellText(*value, separator)) + u' '
-                     + units[column - 1]);
-    }
-    return lines.join(u'\n');
+    const auto [first, last] = m_rows.rows();
+    const int shift = std::clamp(rows, 1 - first, m_rows.rowCount() - last);
+    m_rows.setRows(first + shift, last + shift);
 }
 
 QRectF ChartInteraction::rubberBand() const
@@ -151,28 +117,26 @@ QRectF ChartInteraction::rubberBand() const
     return m_band->isVisible() ? m_band->rect() : QRectF();
 }
 
-QString ChartInteraction::readoutText() const
+QString ChartInteraction::shownReadout() const
 {
     return m_readoutRow > 0 ? m_readout->text() : QString();
 }
 
 QPointF ChartInteraction::chartPosition(QPointF viewportPosition) const
 {
-    const QChartView *view = m_chart->chartView();
     // Not mapToScene(QPoint): positions are fractional at a device pixel ratio above 1.
-    const QPointF scene = view->viewportTransform().inverted().map(viewportPosition);
-    return m_chart->chartItem()->mapFromScene(scene);
+    const QPointF scene = m_view->viewportTransform().inverted().map(viewportPosition);
+    return m_chart->mapFromScene(scene);
 }
 
 bool ChartInteraction::eventFilter(QObject *watched, QEvent *event)
 {
-    QChartView *view = m_chart->chartView();
-    if (watched == view) {
+    if (watched == m_view) {
         if (event->type() == QEvent::KeyPress)
             return key(static_cast<QKeyEvent *>(event));
         return false;
     }
-    if (watched != view->viewport())
+    if (watched != m_view->viewport())
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
@@ -185,7 +149,7 @@ bool ChartInteraction::eventFilter(QObject *watched, QEvent *event)
         if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
             return false;
         endDrag();
-        m_chart->showAllRows();
+        m_rows.showAll();
         return true;
     case QEvent::Wheel:
         return wheel(static_cast<QWheelEvent *>(event));
@@ -207,15 +171,15 @@ bool ChartInteraction::mousePress(QMouseEvent *event)
     if (m_drag != Drag::None || !plotArea().contains(position)
         || (!panButton && event->button() != Qt::LeftButton))
         return false;
-    m_chart->chartView()->setFocus(Qt::MouseFocusReason);
+    m_view->setFocus(Qt::MouseFocusReason);
     m_pressPosition = position;
     hideReadout();
     if (panButton) {
         m_drag = Drag::Pan;
-        m_pressRange = m_chart->visibleRows();
-        const QValueAxis *axis = timeAxis();
-        m_pressRowsPerPixel = axis ? (axis->max() - axis->min()) / plotArea().width() : 0;
-        m_chart->chartView()->viewport()->setCursor(Qt::ClosedHandCursor);
+        m_pressRange = m_rows.rows();
+        const AxisSpan span = m_rows.axisSpan();
+        m_pressRowsPerPixel = (span.max - span.min) / plotArea().width();
+        m_view->viewport()->setCursor(Qt::ClosedHandCursor);
     } else {
         m_drag = Drag::Band;
         const QRectF area = plotArea();
@@ -243,11 +207,11 @@ bool ChartInteraction::mouseMove(QMouseEvent *event)
     case Drag::Pan: {
         // Relative to the press, so that dragging back returns exactly.
         const double rows = std::round((position.x() - m_pressPosition.x()) * m_pressRowsPerPixel);
-        const int total = m_chart->rowCount();
+        const int total = m_rows.rowCount();
         const int span = m_pressRange.last - m_pressRange.first;
         const double first =
             std::clamp(m_pressRange.first - rows, 1.0, double(std::max(1, total - span)));
-        m_chart->setVisibleRows(static_cast<int>(first), static_cast<int>(first) + span);
+        m_rows.setRows(static_cast<int>(first), static_cast<int>(first) + span);
         return true;
     }
     }
@@ -278,7 +242,7 @@ void ChartInteraction::endDrag()
 {
     m_drag = Drag::None;
     m_band->hide();
-    m_chart->chartView()->viewport()->setCursor(Qt::CrossCursor);
+    m_view->viewport()->setCursor(Qt::CrossCursor);
 }
 
 bool ChartInteraction::wheel(QWheelEvent *event)
@@ -296,7 +260,7 @@ bool ChartInteraction::wheel(QWheelEvent *event)
 
 bool ChartInteraction::key(QKeyEvent *event)
 {
-    const auto [first, last] = m_chart->visibleRows();
+    const auto [first, last] = m_rows.rows();
     const double centre = (first + last) / 2.0;
     switch (event->key()) {
     case Qt::Key_Plus:
@@ -308,7 +272,7 @@ bool ChartInteraction::key(QKeyEvent *event)
     case Qt::Key_Escape:
         if (m_drag != Drag::None)
             endDrag();
-        m_chart->showAllRows();
+        m_rows.showAll();
         return true;
     case Qt::Key_Left:
     case Qt::Key_Right: {
@@ -330,9 +294,9 @@ void ChartInteraction::updateReadout()
         return;
     }
     m_readoutRow = row;
-    const QString text = ReadoutText(*m_chart, row, QLocale::system().decimalPoint());
+    const QString text = ReadoutText(m_grid, row, QLocale::system().decimalPoint());
     m_readout->showAt(plotArea(), xOfRow(row), *m_hover, text);
-    m_chart->chartView()->setAccessibleDescription(text);
+    m_view->setAccessibleDescription(text);
 }
 
 void ChartInteraction::hideReadout()
@@ -341,5 +305,5 @@ void ChartInteraction::hideReadout()
         return;
     m_readoutRow = 0;
     m_readout->hide();
-    m_chart->chartView()->setAccessibleDescription(usageText);
+    m_view->setAccessibleDescription(usageText);
 }

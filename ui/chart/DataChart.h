@@ -8,11 +8,11 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "RowLabels.h"
+#include "ChartGrid.h"
+#include "VisibleRange.h"
 
 #include <array>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -29,84 +29,59 @@ QT_END_NAMESPACE
 class ChartInteraction;
 class PlotLines;
 
-// A grid of rows x 4 columns drawn as four line series over the rows.
-// Cells are addressed by selecting a row and a column (both from 1), as the
-// window fills them one by one; setting a cell never repaints, redraw()
-// rebuilds the drawing once.
+// The chart: a grid of rows x 4 columns drawn as four lines over the rows,
+// with zoom, pan and readout. Cells are addressed by selecting a row and a
+// column (both from 1), as the window fills them one by one; setting a cell
+// never repaints, redraw() draws the grid once.
 class DataChart : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int ColumnCount = 4;
+    static constexpr int ColumnCount = ChartGrid::ColumnCount;
+    using CellWriter = ChartGrid::CellWriter;
+    using RowRange = ::RowRange;
 
     // Starts with the design-time grid: 512 rows "Z1".."Z512", column 1 holding
     // placeholder whole numbers, columns 2 to 4 empty (not drawn).
     explicit DataChart(QWidget *parent = nullptr);
     ~DataChart() override;
 
-    int rowCount() const { return static_cast<int>(m_rowLabels.size()); }
-    void setRowCount(int rows); // new cells are empty
-
-    // A selection of a row and a column with setters for them. A selection
-    // outside the grid makes the setters do nothing. Writers of different
-    // rows may work on different threads while the row count stays.
-    class CellWriter {
-    public:
-        explicit CellWriter(DataChart &chart) : m_chart(chart) {}
-        void selectRow(int row) { m_row = row; }
-        void selectColumn(int column) { m_column = column; }
-        void setRowLabel(QAnyStringView label); // of the selected row
-        void setCellValue(double value)         // of the selected cell; NaN: empty
-        {
-            if (rowSelected() && m_column >= 1 && m_column <= ColumnCount)
-                m_chart.m_cells[static_cast<std::size_t>(m_column - 1)]
-                               [static_cast<std::size_t>(m_row - 1)] = value;
-        }
-
-    private:
-        bool rowSelected() const
-        {
-            return m_row >= 1 && static_cast<std::size_t>(m_row) <= m_chart.m_rowLabels.size();
-        }
-
-        DataChart &m_chart;
-        int m_row = 0; // from 1, as selected
-        int m_column = 0;
-    };
-
-    // The chart's own selection.
+    // The grid operations of the window.
+    int rowCount() const { return m_grid.rowCount(); }
+    void setRowCount(int rows); // new cells are empty; a new count shows all rows
     void selectRow(int row) { m_writer.selectRow(row); }
     void selectColumn(int column) { m_writer.selectColumn(column); }
     void setRowLabel(QAnyStringView label) { m_writer.setRowLabel(label); }
     void setCellValue(double value) { m_writer.setCellValue(value); }
-    // Calls fill(writer, first, last) for parts of the rows that together
-    // cover them all, each part with a writer of its own; a large grid's
-    // parts run at once on several threads.
-    void fillRows(const std::function<void(CellWriter &, int first, int last)> &fill);
+    // See ChartGrid::fillRows.
+    void fillRows(const std::function<void(CellWriter &, int first, int last)> &fill)
+    {
+        m_grid.fillRows(fill);
+    }
     void redraw();
+
+    const ChartGrid &grid() const { return m_grid; }
+    QString columnLabel(int column) const;
+    QString rowLabel(int row) const { return m_grid.rowLabel(row); }
+    // nullopt: an empty point
+    std::optional<double> cellValue(int row, int column) const
+    {
+        return m_grid.cellValue(row, column);
+    }
 
     // Rows first..last (from 1) drawn across the plot: the whole grid until a
     // zoom. A change of the row count shows the whole grid again.
-    struct RowRange {
-        int first = 1;
-        int last = 0;
-        friend bool operator==(const RowRange &, const RowRange &) = default;
-    };
-    static constexpr int MinVisibleRows = 2;
-    RowRange visibleRows() const;
+    static constexpr int MinVisibleRows = VisibleRange::MinRows;
+    RowRange visibleRows() const { return m_visible.rows(); }
     // Cut to the grid and widened to MinVisibleRows; redraws on a change.
-    void setVisibleRows(int first, int last);
-    void showAllRows() { setVisibleRows(1, rowCount()); }
+    void setVisibleRows(int first, int last) { m_visible.setRows(first, last); }
+    void showAllRows() { m_visible.showAll(); }
 
     QChartView *chartView() const { return m_view; }
     // Zoom, pan and value readout by mouse and keyboard.
     ChartInteraction *interaction() const { return m_interaction.get(); }
 
-    QString columnLabel(int column) const;
-    QString rowLabel(int row) const;
-    std::optional<double> cellValue(int row, int column) const; // nullopt: empty point
-
-    QChart *chartItem() const;
+    QChart *chartItem() const { return m_chart; }
     // The series name the columns in the legend; they hold no points.
     QLineSeries *series(int column) const;
     // The points drawn of a column, in data coordinates (x: row number), and
@@ -122,17 +97,27 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    static constexpr double Empty = std::numeric_limits<double>::quiet_NaN();
+    struct PlotSize {
+        int width;
+        int height;
+    };
+
+    void createView();
+    void createAxes();
+    void createSeries();
+    void rebuildAfterLayout();
+    void fillDesignGrid();
 
     QRectF shownPlotArea() const; // empty before the chart is first shown
-    void fillDesignGrid();
     void rebuild();
-    void updateTimeLabels(int firstRow, int lastRow, int pixelWidth);
+    PlotSize plotSizeToDraw();
+    void fitValueAxis(const std::vector<QList<QPointF>> &points);
+    void fitTimeAxis(RowRange rows, int pixelWidth);
+    void updateLines(std::vector<QList<QPointF>> points, RowRange rows, PlotSize size);
 
-    RowLabels m_rowLabels;
-    std::array<std::vector<double>, ColumnCount> m_cells; // NaN: empty point
-    CellWriter m_writer{*this};
-    std::optional<RowRange> m_zoom; // nullopt: the whole grid
+    ChartGrid m_grid;
+    CellWriter m_writer{m_grid};
+    VisibleRange m_visible;
 
     QChartView *m_view = nullptr;
     QChart *m_chart = nullptr;

@@ -1,6 +1,9 @@
 #include "Decimation.h"
 
+#include "RunInParts.h"
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -139,6 +142,32 @@ QList<QPointF> DecimatePixelColumns(std::span<const double> values, int firstRow
     for (std::int64_t column = begin; column < end; ++column)
         appendExtremes(out, values, rowOf(column), rowOf(column + 1));
     return out;
+}
+
+std::vector<QList<QPointF>> DecimateColumns(std::span<const std::span<const double>> columns,
+                                            int firstRow, int lastRow, int pixelColumns)
+{
+    std::vector<QList<QPointF>> points(columns.size());
+    if (std::int64_t{lastRow} - firstRow + 1 < RowsPerThread) {
+        for (std::size_t column = 0; column < columns.size(); ++column)
+            points[column] = DecimateRows(columns[column], firstRow, lastRow, pixelColumns);
+        return points;
+    }
+    // Each column in slices of pixel columns, all at once.
+    constexpr std::size_t slices = 4;
+    std::vector<std::array<QList<QPointF>, slices>> parts(columns.size());
+    RunInParts(columns.size() * slices, [&](std::size_t part) {
+        const std::size_t column = part / slices;
+        const auto slice = static_cast<int>(part % slices);
+        parts[column][static_cast<std::size_t>(slice)] = DecimatePixelColumns(
+            columns[column], firstRow, lastRow, pixelColumns, slice * pixelColumns / int{slices},
+            (slice + 1) * pixelColumns / int{slices});
+    });
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+        for (const QList<QPointF> &slice : parts[column])
+            points[column].append(slice);
+    }
+    return points;
 }
 
 void DropSamePixelPoints(QList<QPointF> &points, const PlotPixels &plot)

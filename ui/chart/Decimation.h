@@ -4,6 +4,7 @@
 #include <QPointF>
 
 #include <span>
+#include <vector>
 
 // Reduction of one chart column to the points worth drawing, kept free of
 // widgets so that tests can call it directly.
@@ -23,6 +24,11 @@ QList<QPointF> DecimateRows(std::span<const double> values, int firstRow, int la
 // it can be made in parts: the parts of all columns in order give DecimateRows.
 QList<QPointF> DecimatePixelColumns(std::span<const double> values, int firstRow, int lastRow,
                                     int pixelColumns, int begin, int end);
+
+// DecimateRows of several columns over the same rows. Many rows are reduced
+// in slices of pixel columns at once, on several threads.
+std::vector<QList<QPointF>> DecimateColumns(std::span<const std::span<const double>> columns,
+                                            int firstRow, int lastRow, int pixelColumns);
 
 // How data coordinates map to the device pixels of the plot area.
 struct PlotPixels {

@@ -1,0 +1,180 @@
+#include "chart/Decimation.h"
+
+#include <QTest>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <span>
+#include <vector>
+
+namespace {
+
+constexpr double Empty = std::numeric_limits<double>::quiet_NaN();
+
+} // namespace
+
+class tst_Decimation : public QObject {
+    Q_OBJECT
+
+private slots:
+    void decimationKeepsSingleRowSpike_data();
+    void decimationKeepsSingleRowSpike();
+    void decimationOfFewRowsKeepsEveryPoint();
+    void decimationInSlicesMakesTheWhole_data();
+    void decimationInSlicesMakesTheWhole();
+    void columnsReducedAsEachAlone_data();
+    void columnsReducedAsEachAlone();
+    void samePixelPointsDropped();
+    void reducedColumnKeepsFirstExtremesAndLast_data();
+    void reducedColumnKeepsFirstExtremesAndLast();
+};
+
+void tst_Decimation::decimationKeepsSingleRowSpike_data()
+{
+    QTest::addColumn<int>("spikeRow");
+    QTest::addColumn<double>("spike");
+    QTest::newRow("up") << 654321 << 100.0;
+    QTest::newRow("down") << 2 << -100.0;
+    QTest::newRow("last row") << 1000000 << 100.0;
+}
+
+void tst_Decimation::decimationKeepsSingleRowSpike()
+{
+    QFETCH(int, spikeRow);
+    QFETCH(double, spike);
+    std::vector<double> values(1000000);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = std::sin(static_cast<double>(i) * 1e-4);
+    values[static_cast<std::size_t>(spikeRow - 1)] = spike;
+    const int width = 700;
+    const QList<QPointF> points = DecimateRows(values, 1, 1000000, width);
+    QVERIFY(points.size() <= width * PointsPerPixelColumn);
+    QVERIFY(points.contains(QPointF(spikeRow, spike)));
+    QCOMPARE(points.first(), QPointF(1, values[0]));
+    QCOMPARE(points.last().x(), 1000000.0);
+    for (qsizetype i = 1; i < points.size(); ++i)
+        QVERIFY(points[i].x() > points[i - 1].x());
+}
+
+void tst_Decimation::decimationOfFewRowsKeepsEveryPoint()
+{
+    std::vector<double> values{3, Empty, -1, 7, 7, 0.5, std::numeric_limits<double>::infinity(), 2};
+    // Empty and infinite values are no points.
+    QCOMPARE(DecimateRows(values, 1, 8, 2),
+             QList<QPointF>({{1, 3}, {3, -1}, {4, 7}, {5, 7}, {6, 0.5}, {8, 2}}));
+    // A visible range inside the column.
+    QCOMPARE(DecimateRows(values, 3, 5, 100),
+             QList<QPointF>({QPointF(3, -1), QPointF(4, 7), QPointF(5, 7)}));
+    QVERIFY(DecimateRows(values, 6, 5, 100).isEmpty());
+}
+
+void tst_Decimation::decimationInSlicesMakesTheWhole_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("firstRow");
+    QTest::addColumn<int>("lastRow");
+    QTest::addColumn<int>("pixelColumns");
+    QTest::addColumn<int>("slices");
+    QTest::newRow("reduced, uneven slices") << 10000 << 1 << 10000 << 101 << 7;
+    QTest::newRow("reduced, visible range inside") << 10000 << 55 << 9001 << 300 << 4;
+    QTest::newRow("every point") << 300 << 1 << 300 << 100 << 4;
+    QTest::newRow("more slices than columns") << 10000 << 1 << 10000 << 3 << 5;
+}
+
+// Slices of pixel columns, put together in order, give the whole reduction.
+void tst_Decimation::decimationInSlicesMakesTheWhole()
+{
+    QFETCH(int, rows);
+    QFETCH(int, firstRow);
+    QFETCH(int, lastRow);
+    QFETCH(int, pixelColumns);
+    QFETCH(int, slices);
+    std::vector<double> values(static_cast<std::size_t>(rows));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] =
+            i % 97 == 5 ? Empty : std::sin(static_cast<double>(i) * 0.01) + (i % 501 == 0 ? 9 : 0);
+    QList<QPointF> sliced;
+    for (int slice = 0; slice < slices; ++slice)
+        sliced.append(DecimatePixelColumns(values, firstRow, lastRow, pixelColumns,
+                                           slice * pixelColumns / slices,
+                                           (slice + 1) * pixelColumns / slices));
+    const QList<QPointF> whole = DecimateRows(values, firstRow, lastRow, pixelColumns);
+    QVERIFY(!whole.isEmpty());
+    QCOMPARE(sliced, whole);
+}
+
+void tst_Decimation::samePixelPointsDropped()
+{
+    QList<QPointF> points{{1, 0}, {1.1, -0.05}, {1.2, 5}, {1.3, 0}, {50, 0}};
+    DropSamePixelPoints(points, PlotPixels{0, 100, 100, -10, 10, 200});
+    QCOMPARE(points, QList<QPointF>({{1, 0}, {1.2, 5}, {1.3, 0}, {50, 0}}));
+}
+
+void tst_Decimation::columnsReducedAsEachAlone_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("firstRow");
+    QTest::addColumn<int>("lastRow");
+    QTest::newRow("few rows") << 3000 << 1 << 3000;
+    QTest::newRow("many rows, in parts") << 400'000 << 1 << 400'000;
+    QTest::newRow("many rows, visible range inside") << 400'000 << 777 << 333'333;
+}
+
+// Several columns at once, in one part or in parts, give each column's own reduction.
+void tst_Decimation::columnsReducedAsEachAlone()
+{
+    QFETCH(int, rows);
+    QFETCH(int, firstRow);
+    QFETCH(int, lastRow);
+    std::array<std::vector<double>, 3> values;
+    for (std::size_t c = 0; c < values.size(); ++c) {
+        values[c].resize(static_cast<std::size_t>(rows));
+        for (std::size_t i = 0; i < values[c].size(); ++i)
+            values[c][i] = i % 89 == c ? Empty : std::sin(static_cast<double>(i * (c + 1)) * 1e-3);
+    }
+    const std::array<std::span<const double>, 3> columns{values[0], values[1], values[2]};
+    const int width = 613;
+    const std::vector<QList<QPointF>> points = DecimateColumns(columns, firstRow, lastRow, width);
+    QCOMPARE(points.size(), columns.size());
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        QCOMPARE(points[c], DecimateRows(columns[c], firstRow, lastRow, width));
+}
+
+void tst_Decimation::reducedColumnKeepsFirstExtremesAndLast_data()
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    QTest::addColumn<std::vector<double>>("column");
+    QTest::addColumn<QList<QPointF>>("expected");
+    QTest::newRow("equal extremes: the first of each")
+        << std::vector<double>{2, 0, 5, 0, 5, 1, 3, 2}
+        << QList<QPointF>{{1, 2}, {2, 0}, {3, 5}, {8, 2}};
+    QTest::newRow("largest before smallest") << std::vector<double>{4, 9, 2, 1, 5, 6, 7, 3}
+                                             << QList<QPointF>{{1, 4}, {2, 9}, {4, 1}, {8, 3}};
+    QTest::newRow("first is the smallest")
+        << std::vector<double>{0, 5, 9, 1, 2, 3, 4, 6} << QList<QPointF>{{1, 0}, {3, 9}, {8, 6}};
+    QTest::newRow("empty first row") << std::vector<double>{nan, 4, 1, 7, 1, 7, 3, 4}
+                                     << QList<QPointF>{{2, 4}, {3, 1}, {4, 7}, {8, 4}};
+    QTest::newRow("empty last row") << std::vector<double>{4, 1, 7, 2, 3, 7, 1, nan}
+                                    << QList<QPointF>{{1, 4}, {2, 1}, {3, 7}, {7, 1}};
+    QTest::newRow("empty rows inside") << std::vector<double>{4, nan, 1, nan, 9, nan, 2, 3}
+                                       << QList<QPointF>{{1, 4}, {3, 1}, {5, 9}, {8, 3}};
+    QTest::newRow("infinities are no points") << std::vector<double>{4, inf, 1, -inf, 9, 2, 2, 3}
+                                              << QList<QPointF>{{1, 4}, {3, 1}, {5, 9}, {8, 3}};
+    QTest::newRow("only empty rows") << std::vector<double>(8, nan) << QList<QPointF>{};
+}
+
+// Two pixel columns of eight rows each: the first as given, the second flat.
+void tst_Decimation::reducedColumnKeepsFirstExtremesAndLast()
+{
+    QFETCH(std::vector<double>, column);
+    QFETCH(QList<QPointF>, expected);
+    std::vector<double> values = column;
+    values.insert(values.end(), 8, 1.0);
+    expected.append({{9, 1}, {16, 1}});
+    QCOMPARE(DecimateRows(values, 1, 16, 2), expected);
+}
+
+QTEST_MAIN(tst_Decimation)
+#include "tst_decimation.moc"

@@ -1,0 +1,85 @@
+#include "chart/VisibleRange.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+// Found by QCOMPARE through argument-dependent lookup.
+static char *toString(const RowRange &range)
+{
+    return qstrdup(QByteArray::number(range.first) + ".." + QByteArray::number(range.last));
+}
+
+static char *toString(const AxisSpan &span)
+{
+    return qstrdup(QByteArray::number(span.min) + ".." + QByteArray::number(span.max));
+}
+
+class tst_VisibleRange : public QObject {
+    Q_OBJECT
+
+private slots:
+    void setRows_data();
+    void setRows();
+    void newRowCountShowsAllRows();
+};
+
+void tst_VisibleRange::setRows_data()
+{
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<RowRange>("asked");
+    QTest::addColumn<RowRange>("expected");
+    QTest::addColumn<AxisSpan>("span");
+    // Ranges are cut to the grid and hold two rows at least.
+    QTest::newRow("inside") << 1500 << RowRange{100, 200} << RowRange{100, 200}
+                            << AxisSpan{100, 200};
+    QTest::newRow("past the end") << 1500 << RowRange{1400, 2000} << RowRange{1400, 1500}
+                                  << AxisSpan{1400, 1500};
+    QTest::newRow("before the start")
+        << 1500 << RowRange{-50, 10} << RowRange{1, 10} << AxisSpan{1, 10};
+    QTest::newRow("backwards at the end")
+        << 1500 << RowRange{1500, 1400} << RowRange{1499, 1500} << AxisSpan{1499, 1500};
+    QTest::newRow("one row widened") << 1500 << RowRange{7, 7} << RowRange{7, 8} << AxisSpan{7, 8};
+    QTest::newRow("the whole grid")
+        << 1500 << RowRange{0, 5000} << RowRange{1, 1500} << AxisSpan{1, 1500};
+    QTest::newRow("a grid of one row")
+        << 1 << RowRange{1, 1} << RowRange{1, 1} << AxisSpan{0.5, 1.5};
+    QTest::newRow("no rows") << 0 << RowRange{1, 5} << RowRange{1, 0} << AxisSpan{0, 1};
+}
+
+void tst_VisibleRange::setRows()
+{
+    QFETCH(int, rowCount);
+    QFETCH(RowRange, asked);
+    QFETCH(RowRange, expected);
+    QFETCH(AxisSpan, span);
+    VisibleRange range;
+    range.setRowCount(rowCount);
+    QSignalSpy changed(&range, &VisibleRange::changed);
+    range.setRows(asked.first, asked.last);
+    QCOMPARE(range.rows(), expected);
+    QCOMPARE(range.axisSpan(), span);
+    const bool zoomed = expected != RowRange{1, rowCount};
+    QCOMPARE(range.isZoomed(), zoomed);
+    QCOMPARE(changed.count(), zoomed ? 1 : 0);
+    range.setRows(asked.first, asked.last);
+    QCOMPARE(changed.count(), zoomed ? 1 : 0);
+}
+
+// The same count keeps the range, as a toggle re-evaluates the same file;
+// another count shows the whole grid, drawn by its owner once filled.
+void tst_VisibleRange::newRowCountShowsAllRows()
+{
+    VisibleRange range;
+    range.setRowCount(1001);
+    range.setRows(100, 200);
+    QSignalSpy changed(&range, &VisibleRange::changed);
+    range.setRowCount(1001);
+    QCOMPARE(range.rows(), (RowRange{100, 200}));
+    range.setRowCount(1500);
+    QCOMPARE(range.rows(), (RowRange{1, 1500}));
+    QVERIFY(!range.isZoomed());
+    QCOMPARE(changed.count(), 0);
+}
+
+QTEST_MAIN(tst_VisibleRange)
+#include "tst_visiblerange.moc"

@@ -1,0 +1,80 @@
+#include "ChartGrid.h"
+
+#include "RunInParts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <new>
+#include <type_traits>
+
+void ChartGrid::setRowCount(int rows)
+{
+    const auto count = static_cast<std::size_t>(std::max(rows, 0));
+    // All room first: when memory runs out the grid stays as it was, never
+    // with labels and columns of different lengths.
+    m_rowLabels.reserve(count);
+    for (auto &column : m_cells)
+        column.reserve(count);
+    const bool release = count < m_rowLabels.capacity() / 2;
+    m_rowLabels.resize(count);
+    for (auto &column : m_cells)
+        column.resize(count, Empty);
+    // Give back the memory of a much larger earlier file, where that works.
+    if (release) {
+        try {
+            m_rowLabels.shrink_to_fit();
+            for (auto &column : m_cells)
+                column.shrink_to_fit();
+        } catch (const std::bad_alloc &) {
+        }
+    }
+}
+
+void ChartGrid::CellWriter::setRowLabel(QAnyStringView label)
+{
+    if (!rowSelected())
+        return;
+    const auto index = static_cast<std::size_t>(m_row - 1);
+    label.visit([&](auto view) {
+        if constexpr (std::is_same_v<decltype(view), QUtf8StringView>)
+            m_grid.m_rowLabels.assign(
+                index, std::string_view(view.data(), static_cast<std::size_t>(view.size())));
+        else
+            m_grid.m_rowLabels.assign(index, view.toString().toStdString());
+    });
+}
+
+void ChartGrid::fillRows(const std::function<void(CellWriter &, int first, int last)> &fill)
+{
+    const int rows = rowCount();
+    const auto parts =
+        static_cast<std::size_t>(std::clamp<std::int64_t>(rows / RowsPerThread, 1, MaxThreads));
+    RunInParts(parts, [&](std::size_t part) {
+        CellWriter writer(*this);
+        const auto first = static_cast<int>(std::int64_t{rows} * static_cast<std::int64_t>(part)
+                                            / static_cast<std::int64_t>(parts));
+        const auto end = static_cast<int>(std::int64_t{rows} * static_cast<std::int64_t>(part + 1)
+                                          / static_cast<std::int64_t>(parts));
+        fill(writer, first + 1, end);
+    });
+}
+
+QString ChartGrid::rowLabel(int row) const
+{
+    if (row < 1 || row > rowCount())
+        return {};
+    const std::string_view label = m_rowLabels[static_cast<std::size_t>(row - 1)];
+    return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
+}
+
+std::optional<double> ChartGrid::cellValue(int row, int column) const
+{
+    if (row < 1 || row > rowCount() || column < 1 || column > ColumnCount)
+        return std::nullopt;
+    const double value =
+        m_cells[static_cast<std::size_t>(column - 1)][static_cast<std::size_t>(row - 1)];
+    if (std::isnan(value))
+        return std::nullopt;
+    return value;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QAnyStringView>
+#include <QString>
+
+#include "RowLabels.h"
+
+#include <array>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <span>
+#include <vector>
+
+// What the chart draws: rows x ColumnCount cells, each a number or empty,
+// and a text label per row. Cells are addressed by selecting a row and a
+// column (both from 1), as the window fills them one by one.
+class ChartGrid {
+public:
+    static constexpr int ColumnCount = 4;
+    static constexpr double Empty = std::numeric_limits<double>::quiet_NaN();
+
+    int rowCount() const { return static_cast<int>(m_rowLabels.size()); }
+    // Rows that stay keep their label and cells; new ones are empty. When
+    // memory runs out the grid stays as it was.
+    void setRowCount(int rows);
+
+    // A selection of a row and a column with setters for them. A selection
+    // outside the grid makes the setters do nothing. Writers of different
+    // rows may work on different threads while the row count stays.
+    class CellWriter {
+    public:
+        explicit CellWriter(ChartGrid &grid) : m_grid(grid) {}
+        void selectRow(int row) { m_row = row; }
+        void selectColumn(int column) { m_column = column; }
+        void setRowLabel(QAnyStringView label); // of the selected row
+        void setCellValue(double value)         // of the selected cell; NaN: empty
+        {
+            if (rowSelected() && m_column >= 1 && m_column <= ColumnCount)
+                m_grid.m_cells[static_cast<std::size_t>(m_column - 1)]
+                              [static_cast<std::size_t>(m_row - 1)] = value;
+        }
+
+    private:
+        bool rowSelected() const
+        {
+            return m_row >= 1 && static_cast<std::size_t>(m_row) <= m_grid.m_rowLabels.size();
+        }
+
+        ChartGrid &m_grid;
+        int m_row = 0; // from 1, as selected
+        int m_column = 0;
+    };
+
+    // Calls fill(writer, first, last) for parts of the rows that together
+    // cover them all, each part with a writer of its own; a large grid's
+    // parts run at once on several threads.
+    void fillRows(const std::function<void(CellWriter &, int first, int last)> &fill);
+
+    QString rowLabel(int row) const;                            // empty outside the grid
+    std::optional<double> cellValue(int row, int column) const; // nullopt: empty or outside
+    // The cells of a column (from 1), row 1 first; NaN: empty.
+    std::span<const double> column(int column) const
+    {
+        return m_cells[static_cast<std::size_t>(column - 1)];
+    }
+
+private:
+    RowLabels m_rowLabels;
+    std::array<std::vector<double>, ColumnCount> m_cells;
+};
