@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <logger/Parallel.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -60,17 +62,23 @@ void tst_ChartGrid::rowLabelsOfAnyLength()
     QCOMPARE(grid.rowLabel(2), second);
 }
 
-// Whether the grid is filled in one part or in several at once.
+// Whether the grid is filled in one part or in several at once, whatever
+// the machine's cores.
 void tst_ChartGrid::fillRowsReachesEveryRowOnce_data()
 {
     QTest::addColumn<int>("rows");
-    QTest::newRow("small") << 1000;
-    QTest::newRow("large") << 1'000'003;
+    QTest::addColumn<int>("parts");
+    for (const int rows : {1000, 1'000'003}) {
+        for (const int parts : {1, 2, 7})
+            QTest::addRow("%d rows, %d parts", rows, parts) << rows << parts;
+    }
 }
 
 void tst_ChartGrid::fillRowsReachesEveryRowOnce()
 {
     QFETCH(int, rows);
+    QFETCH(int, parts);
+    const logger::ForcedPartCount forced(static_cast<std::size_t>(parts));
     ChartGrid grid;
     grid.setRowCount(rows);
     std::vector<int> visits(static_cast<std::size_t>(rows));

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QValueAxis>
 
+#include <logger/Parallel.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -73,6 +75,8 @@ private slots:
     void valueAxisFitsData_data();
     void valueAxisFitsData();
     void resizeRebuildsForNewWidth();
+    void starvedMachineStillDraws_data();
+    void starvedMachineStillDraws();
 };
 
 void TestDataChart::designGrid()
@@ -283,6 +287,50 @@ void TestDataChart::resizeRebuildsForNewWidth()
     QTRY_VERIFY(plotWidth(chart) < 400);
     QTRY_VERIFY(chart.drawnPoints(1).size() <= plotWidth(chart) * PointsPerPixelColumn);
     QTRY_VERIFY(chart.timeAxisLabels().size() <= plotWidth(chart) / 50);
+}
+
+namespace {
+
+// A large grid filled and drawn in 7 parts, each row's cells from its number.
+QList<QList<QPointF>> drawnInParts()
+{
+    const logger::ForcedPartCount parts(7);
+    DataChart chart;
+    chart.setRowCount(300'000);
+    chart.fillRows([](DataChart::CellWriter &cells, int first, int last) {
+        for (int r = first; r <= last; ++r) {
+            cells.selectRow(r);
+            cells.setRowLabel(u"t");
+            for (int c = 1; c <= DataChart::ColumnCount; ++c) {
+                cells.selectColumn(c);
+                cells.setCellValue(std::sin(r * 1e-4 * c) + (r % 1009 == 0 ? c : 0));
+            }
+        }
+    });
+    chart.redraw();
+    QList<QList<QPointF>> drawn;
+    for (int c = 1; c <= DataChart::ColumnCount; ++c)
+        drawn.append(chart.drawnPoints(c));
+    return drawn;
+}
+
+} // namespace
+
+void TestDataChart::starvedMachineStillDraws_data()
+{
+    QTest::addColumn<logger::ThreadStarts>("starts");
+    QTest::newRow("no thread starts") << logger::ThreadStarts::AllFail;
+    QTest::newRow("every second start fails") << logger::ThreadStarts::EverySecondFails;
+}
+
+// Parts whose thread cannot start run on this thread: the same drawing, no hang.
+void TestDataChart::starvedMachineStillDraws()
+{
+    QFETCH(logger::ThreadStarts, starts);
+    const QList<QList<QPointF>> expected = drawnInParts();
+    QVERIFY(expected.first().size() > 100);
+    const logger::FailingThreadStarts starved(starts);
+    QCOMPARE(drawnInParts(), expected);
 }
 
 QTEST_MAIN(TestDataChart)

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <logger/Parallel.h>
+
 #include <array>
 #include <cmath>
 #include <limits>
@@ -116,17 +118,25 @@ void tst_Decimation::columnsReducedAsEachAlone_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("firstRow");
     QTest::addColumn<int>("lastRow");
-    QTest::newRow("few rows") << 3000 << 1 << 3000;
-    QTest::newRow("many rows, in parts") << 400'000 << 1 << 400'000;
-    QTest::newRow("many rows, visible range inside") << 400'000 << 777 << 333'333;
+    QTest::addColumn<int>("parts");
+    for (const int parts : {1, 2, 7}) {
+        QTest::addRow("every point, %d parts", parts) << 3000 << 1 << 3000 << parts;
+        QTest::addRow("reduced, %d parts", parts) << 400'000 << 1 << 400'000 << parts;
+        QTest::addRow("visible range inside, %d parts", parts)
+            << 400'000 << 777 << 333'333 << parts;
+    }
+    QTest::newRow("as many parts as the machine gives") << 400'000 << 1 << 400'000 << 0;
 }
 
-// Several columns at once, in one part or in parts, give each column's own reduction.
+// Several columns at once, in one part or in slices at once, give each
+// column's own reduction, whatever the machine's cores.
 void tst_Decimation::columnsReducedAsEachAlone()
 {
     QFETCH(int, rows);
     QFETCH(int, firstRow);
     QFETCH(int, lastRow);
+    QFETCH(int, parts);
+    const logger::ForcedPartCount forced(static_cast<std::size_t>(parts));
     std::array<std::vector<double>, 3> values;
     for (std::size_t c = 0; c < values.size(); ++c) {
         values[c].resize(static_cast<std::size_t>(rows));

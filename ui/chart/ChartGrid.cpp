@@ -1,10 +1,9 @@
 #include "ChartGrid.h"
 
-#include "RunInParts.h"
+#include <logger/Parallel.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <new>
 #include <type_traits>
 
@@ -47,17 +46,11 @@ void ChartGrid::CellWriter::setRowLabel(QAnyStringView label)
 
 void ChartGrid::fillRows(const std::function<void(CellWriter &, int first, int last)> &fill)
 {
-    const int rows = rowCount();
-    const auto parts =
-        static_cast<std::size_t>(std::clamp<std::int64_t>(rows / RowsPerThread, 1, MaxThreads));
-    RunInParts(parts, [&](std::size_t part) {
-        CellWriter writer(*this);
-        const auto first = static_cast<int>(std::int64_t{rows} * static_cast<std::int64_t>(part)
-                                            / static_cast<std::int64_t>(parts));
-        const auto end = static_cast<int>(std::int64_t{rows} * static_cast<std::int64_t>(part + 1)
-                                          / static_cast<std::int64_t>(parts));
-        fill(writer, first + 1, end);
-    });
+    logger::ForEachPart(static_cast<std::size_t>(rowCount()),
+                        [&](std::size_t begin, std::size_t end) {
+                            CellWriter writer(*this);
+                            fill(writer, static_cast<int>(begin) + 1, static_cast<int>(end));
+                        });
 }
 
 QString ChartGrid::rowLabel(int row) const

@@ -54,7 +54,7 @@ public:
 
     // Calls fill(writer, first, last) for parts of the rows that together
     // cover them all, each part with a writer of its own; a large grid's
-    // parts run at once on several threads.
+    // parts run at once (logger::ForEachPart).
     void fillRows(const std::function<void(CellWriter &, int first, int last)> &fill);
 
     QString rowLabel(int row) const;                            // empty outside the grid

@@ -1,9 +1,8 @@
 #include "Decimation.h"
 
-#include "RunInParts.h"
+#include <logger/Parallel.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -147,25 +146,31 @@ QList<QPointF> DecimatePixelColumns(std::span<const double> values, int firstRow
 std::vector<QList<QPointF>> DecimateColumns(std::span<const std::span<const double>> columns,
                                             int firstRow, int lastRow, int pixelColumns)
 {
-    std::vector<QList<QPointF>> points(columns.size());
-    if (std::int64_t{lastRow} - firstRow + 1 < RowsPerThread) {
+    const auto rows =
+        static_cast<std::size_t>(std::max<std::int64_t>(std::int64_t{lastRow} - firstRow + 1, 0));
+    const std::size_t parts = logger::PartCount(rows);
+    const auto width = static_cast<std::size_t>(std::max(pixelColumns, 1));
+    // Part p reduces slice p of the pixel columns, of every column.
+    std::vector<std::vector<QList<QPointF>>> slices(parts);
+    const auto reduceSlice = [&](std::size_t part) {
+        const logger::PartBounds bounds = logger::BoundsOfPart(width, parts, part);
+        std::vector<QList<QPointF>> &slice = slices[part];
+        slice.resize(columns.size());
         for (std::size_t column = 0; column < columns.size(); ++column)
-            points[column] = DecimateRows(columns[column], firstRow, lastRow, pixelColumns);
-        return points;
-    }
-    // Each column in slices of pixel columns, all at once.
-    constexpr std::size_t slices = 4;
-    std::vector<std::array<QList<QPointF>, slices>> parts(columns.size());
-    RunInParts(columns.size() * slices, [&](std::size_t part) {
-        const std::size_t column = part / slices;
-        const auto slice = static_cast<int>(part % slices);
-        parts[column][static_cast<std::size_t>(slice)] = DecimatePixelColumns(
-            columns[column], firstRow, lastRow, pixelColumns, slice * pixelColumns / int{slices},
-            (slice + 1) * pixelColumns / int{slices});
-    });
-    for (std::size_t column = 0; column < columns.size(); ++column) {
-        for (const QList<QPointF> &slice : parts[column])
-            points[column].append(slice);
+            slice[column] =
+                DecimatePixelColumns(columns[column], firstRow, lastRow, pixelColumns,
+                                     static_cast<int>(bounds.begin), static_cast<int>(bounds.end));
+    };
+    logger::TaskGroup group;
+    for (std::size_t part = 1; part < parts; ++part)
+        group.run([&reduceSlice, part] { reduceSlice(part); });
+    reduceSlice(0);
+    group.wait();
+
+    std::vector<QList<QPointF>> points = std::move(slices[0]);
+    for (std::size_t part = 1; part < parts; ++part) {
+        for (std::size_t column = 0; column < columns.size(); ++column)
+            points[column].append(slices[part][column]);
     }
     return points;
 }

@@ -26,7 +26,7 @@ QList<QPointF> DecimatePixelColumns(std::span<const double> values, int firstRow
                                     int pixelColumns, int begin, int end);
 
 // DecimateRows of several columns over the same rows. Many rows are reduced
-// in slices of pixel columns at once, on several threads.
+// in slices of pixel columns at once, one slice per logger::PartCount part.
 std::vector<QList<QPointF>> DecimateColumns(std::span<const std::span<const double>> columns,
                                             int firstRow, int lastRow, int pixelColumns);
 
