@@ -292,7 +292,7 @@ void TestDataChart::resizeRebuildsForNewWidth()
 namespace {
 
 // A large grid filled and drawn in 7 parts, each row's cells from its number.
-QList<QList<QPointF>> drawnInParts()
+QList<QList<QPointF>> DrawnInParts()
 {
     const logger::ForcedPartCount parts(7);
     DataChart chart;
@@ -327,10 +327,10 @@ void TestDataChart::starvedMachineStillDraws_data()
 void TestDataChart::starvedMachineStillDraws()
 {
     QFETCH(logger::ThreadStarts, starts);
-    const QList<QList<QPointF>> expected = drawnInParts();
+    const QList<QList<QPointF>> expected = DrawnInParts();
     QVERIFY(expected.first().size() > 100);
     const logger::FailingThreadStarts starved(starts);
-    QCOMPARE(drawnInParts(), expected);
+    QCOMPARE(DrawnInParts(), expected);
 }
 
 QTEST_MAIN(TestDataChart)

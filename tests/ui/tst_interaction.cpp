@@ -63,8 +63,8 @@ private slots:
     void tinyGrids_data();
     void tinyGrids();
     void zoomedMillionRowsDrawSingleRows();
-    void readoutText_data();
-    void readoutText();
+    void readoutOfRow_data();
+    void readoutOfRow();
     void hoverShowsNearestRow_data();
     void hoverShowsNearestRow();
     void readoutFollowsZoomAndLeave();
@@ -77,7 +77,7 @@ private:
     QPointF at(double fraction) const;
     void mouse(QEvent::Type type, QPointF position, Qt::MouseButton button,
                Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = {});
-    void drag(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, double from, double to);
+    void dragPlot(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, double from, double to);
     void wheel(QPointF position, int delta);
 
     std::unique_ptr<DataChart> chart;
@@ -113,8 +113,8 @@ void tst_Interaction::mouse(QEvent::Type type, QPointF position, Qt::MouseButton
     ChartGestures::mouse(*chart, type, position, button, buttons, modifiers);
 }
 
-void tst_Interaction::drag(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, double from,
-                           double to)
+void tst_Interaction::dragPlot(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, double from,
+                               double to)
 {
     mouse(QEvent::MouseButtonPress, at(from), button, button, modifiers);
     mouse(QEvent::MouseMove, at((from + to) / 2), Qt::NoButton, button, modifiers);
@@ -203,7 +203,7 @@ void tst_Interaction::rubberBandZoomsToDraggedRows()
 
     // Inside a zoom the band selects among the visible rows.
     if (expected.last - expected.first == 500) {
-        drag(Qt::LeftButton, Qt::NoModifier, 0.2, 0.4);
+        dragPlot(Qt::LeftButton, Qt::NoModifier, 0.2, 0.4);
         QCOMPARE(chart->visibleRows(), (RowRange{expected.first + 100, expected.first + 200}));
     }
 }
@@ -281,7 +281,7 @@ void tst_Interaction::resetShowsWholeRecording_data()
 void tst_Interaction::resetShowsWholeRecording()
 {
     QFETCH(bool, doubleClick);
-    drag(Qt::LeftButton, Qt::NoModifier, 0.3, 0.4);
+    dragPlot(Qt::LeftButton, Qt::NoModifier, 0.3, 0.4);
     QCOMPARE(chart->visibleRows(), (RowRange{301, 401}));
     if (doubleClick) {
         mouse(QEvent::MouseButtonPress, at(0.5), Qt::LeftButton, Qt::LeftButton);
@@ -328,8 +328,8 @@ void tst_Interaction::tinyGrids()
     wheel(at(0.5), 120);
     QTest::keyClick(view(), Qt::Key_Plus);
     QTest::keyClick(view(), Qt::Key_Right);
-    drag(Qt::LeftButton, Qt::NoModifier, 0.2, 0.8);
-    drag(Qt::MiddleButton, Qt::NoModifier, 0.2, 0.8);
+    dragPlot(Qt::LeftButton, Qt::NoModifier, 0.2, 0.8);
+    dragPlot(Qt::MiddleButton, Qt::NoModifier, 0.2, 0.8);
     QCOMPARE(chart->visibleRows(), all);
     mouse(QEvent::MouseMove, at(0.9), Qt::NoButton, Qt::NoButton);
     QCOMPARE(interaction->readoutRow(), rows);
@@ -369,7 +369,7 @@ void tst_Interaction::zoomedMillionRowsDrawSingleRows()
              chart->visibleRows().last - chart->visibleRows().first + 1);
 }
 
-void tst_Interaction::readoutText_data()
+void tst_Interaction::readoutOfRow_data()
 {
     QTest::addColumn<QString>("separator");
     QTest::addColumn<int>("row");
@@ -381,7 +381,7 @@ void tst_Interaction::readoutText_data()
     QTest::newRow("empty cells left out") << u","_s << 4 << u"t4\nZ: 1234,5 m/s²"_s;
 }
 
-void tst_Interaction::readoutText()
+void tst_Interaction::readoutOfRow()
 {
     QFETCH(QString, separator);
     QFETCH(int, row);

@@ -57,7 +57,7 @@ void tst_VisibleRange::setRows()
     QSignalSpy changed(&range, &VisibleRange::changed);
     range.setRows(asked.first, asked.last);
     QCOMPARE(range.rows(), expected);
-    QCOMPARE(range.axisSpan(), span);
+    QCOMPARE(range.span(), span);
     const bool zoomed = expected != RowRange{1, rowCount};
     QCOMPARE(range.isZoomed(), zoomed);
     QCOMPARE(changed.count(), zoomed ? 1 : 0);

@@ -61,7 +61,7 @@ QRectF ChartInteraction::plotArea() const
 
 double ChartInteraction::rowCoordinateAt(qreal x) const
 {
-    const AxisSpan span = m_rows.axisSpan();
+    const AxisSpan span = m_rows.span();
     const QRectF area = plotArea();
     if (!(area.width() > 0))
         return 0;
@@ -70,7 +70,7 @@ double ChartInteraction::rowCoordinateAt(qreal x) const
 
 qreal ChartInteraction::xOfRow(double row) const
 {
-    const AxisSpan span = m_rows.axisSpan();
+    const AxisSpan span = m_rows.span();
     const QRectF area = plotArea();
     if (!(span.max > span.min))
         return area.center().x();
@@ -177,7 +177,7 @@ bool ChartInteraction::mousePress(QMouseEvent *event)
     if (panButton) {
         m_drag = Drag::Pan;
         m_pressRange = m_rows.rows();
-        const AxisSpan span = m_rows.axisSpan();
+        const AxisSpan span = m_rows.span();
         m_pressRowsPerPixel = (span.max - span.min) / plotArea().width();
         m_view->viewport()->setCursor(Qt::ClosedHandCursor);
     } else {

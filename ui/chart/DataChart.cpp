@@ -37,7 +37,7 @@ constexpr int FallbackPlotHeight = 600;
 // A whole number from 10 to 90 without meaning: a gentle wave looks calm and
 // costs little to draw at start, where a zigzag over the whole height would
 // fill the plot with steep lines.
-double placeholderValue(int row)
+double PlaceholderValue(int row)
 {
     return std::round(50 + 40 * std::sin(row * (2 * std::numbers::pi / 128)));
 }
@@ -149,7 +149,7 @@ void DataChart::fillDesignGrid()
         selectColumn(1);
         const char *end = std::to_chars(label + 1, label + sizeof label, row).ptr;
         setRowLabel(QUtf8StringView(label, end - label));
-        setCellValue(placeholderValue(row));
+        setCellValue(PlaceholderValue(row));
     }
 }
 
@@ -251,7 +251,7 @@ void DataChart::fitValueAxis(const std::vector<QList<QPointF>> &points)
 
 void DataChart::fitTimeAxis(RowRange rows, int pixelWidth)
 {
-    const AxisSpan span = m_visible.axisSpan();
+    const AxisSpan span = m_visible.span();
     if (m_timeAxis->min() != span.min || m_timeAxis->max() != span.max) {
         m_timeAxis->setRange(span.min, span.max);
         m_timeAxis->setStartValue(span.min);

@@ -8,7 +8,7 @@
 
 namespace {
 
-void appendAll(QList<QPointF> &out, std::span<const double> values, int firstRow, int lastRow)
+void AppendAll(QList<QPointF> &out, std::span<const double> values, int firstRow, int lastRow)
 {
     for (int row = firstRow; row <= lastRow; ++row) {
         const double value = values[static_cast<std::size_t>(row - 1)];
@@ -27,7 +27,7 @@ struct Extremes {
 };
 
 // Rows begin..end-1, by comparing each value with the running choice.
-Extremes extremesExact(std::span<const double> values, std::size_t begin, std::size_t end)
+Extremes FindExtremesExact(std::span<const double> values, std::size_t begin, std::size_t end)
 {
     Extremes e{end, end, end, end};
     for (std::size_t i = begin; i < end; ++i) {
@@ -50,7 +50,7 @@ Extremes extremesExact(std::span<const double> values, std::size_t begin, std::s
 // four running ones each so that the comparisons need not wait for one
 // another, then the first row holding each. A column that starts or ends
 // with an empty point, or holds an infinity, is compared value by value.
-Extremes extremes(std::span<const double> values, std::size_t begin, std::size_t end)
+Extremes FindExtremes(std::span<const double> values, std::size_t begin, std::size_t end)
 {
     if (begin == end)
         return {end, end, end, end};
@@ -80,7 +80,7 @@ Extremes extremes(std::span<const double> values, std::size_t begin, std::size_t
         high = highs[k] > high ? highs[k] : high;
     }
     if (!std::isfinite(low) || !std::isfinite(high) || !std::isfinite(values[end - 1]))
-        return extremesExact(values, begin, end);
+        return FindExtremesExact(values, begin, end);
     Extremes e{begin, begin, begin, end - 1};
     while (!(values[e.lowest] == low))
         ++e.lowest;
@@ -90,10 +90,10 @@ Extremes extremes(std::span<const double> values, std::size_t begin, std::size_t
 }
 
 // One pixel column: rows begin..end-1 (0-based indexes into values).
-void appendExtremes(QList<QPointF> &out, std::span<const double> values, std::size_t begin,
+void AppendExtremes(QList<QPointF> &out, std::span<const double> values, std::size_t begin,
                     std::size_t end)
 {
-    const Extremes e = extremes(values, begin, end);
+    const Extremes e = FindExtremes(values, begin, end);
     if (e.first == end)
         return;
     const std::size_t picked[] = {e.first, std::min(e.lowest, e.highest),
@@ -134,12 +134,12 @@ QList<QPointF> DecimatePixelColumns(std::span<const double> values, int firstRow
     };
     if (rows <= columns * PointsPerPixelColumn) {
         out.reserve(static_cast<qsizetype>(rowOf(end) - rowOf(begin)));
-        appendAll(out, values, static_cast<int>(rowOf(begin)) + 1, static_cast<int>(rowOf(end)));
+        AppendAll(out, values, static_cast<int>(rowOf(begin)) + 1, static_cast<int>(rowOf(end)));
         return out;
     }
     out.reserve(static_cast<qsizetype>(end - begin) * PointsPerPixelColumn);
     for (std::int64_t column = begin; column < end; ++column)
-        appendExtremes(out, values, rowOf(column), rowOf(column + 1));
+        AppendExtremes(out, values, rowOf(column), rowOf(column + 1));
     return out;
 }
 

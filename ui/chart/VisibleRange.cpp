@@ -33,7 +33,7 @@ void VisibleRange::setRows(int first, int last)
     emit changed();
 }
 
-AxisSpan VisibleRange::axisSpan() const
+AxisSpan VisibleRange::span() const
 {
     const auto [first, last] = rows();
     if (first == last)

@@ -39,7 +39,7 @@ public:
 
     // The first and last visible row; half a row either side of a single
     // row; 0..1 without rows.
-    AxisSpan axisSpan() const;
+    AxisSpan span() const;
 
 signals:
     void changed();
