@@ -16,9 +16,17 @@ void ChartGrid::setRowCount(int rows)
     for (auto &column : m_cells)
         column.reserve(count);
     const bool release = count < m_rowLabels.capacity() / 2;
+    const std::size_t kept = m_cells[0].size();
     m_rowLabels.resize(count);
     for (auto &column : m_cells)
-        column.resize(count, Empty);
+        column.resize(count);
+    if (count > kept) {
+        logger::ForEachPart(count - kept, [this, kept](std::size_t begin, std::size_t end) {
+            for (auto &column : m_cells)
+                std::fill(column.begin() + static_cast<std::ptrdiff_t>(kept + begin),
+                          column.begin() + static_cast<std::ptrdiff_t>(kept + end), Empty);
+        });
+    }
     // Give back the memory of a much larger earlier file, where that works.
     if (release) {
         try {

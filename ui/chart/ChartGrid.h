@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "RowLabels.h"
+#include "UnwrittenAllocator.h"
 
 #include <array>
 #include <functional>
@@ -67,5 +68,5 @@ public:
 
 private:
     RowLabels m_rowLabels;
-    std::array<std::vector<double>, ColumnCount> m_cells;
+    std::array<std::vector<double, UnwrittenAllocator<double>>, ColumnCount> m_cells;
 };

@@ -1,9 +1,20 @@
 #include "RowLabels.h"
 
+#include <logger/Parallel.h>
+
+#include <algorithm>
+
 void RowLabels::resize(std::size_t count)
 {
     std::erase_if(m_long, [count](const auto &entry) { return entry.first >= count; });
-    m_slots.resize(count, Slot{});
+    const std::size_t kept = m_slots.size();
+    m_slots.resize(count);
+    if (count > kept) {
+        logger::ForEachPart(count - kept, [this, kept](std::size_t begin, std::size_t end) {
+            std::fill(m_slots.begin() + static_cast<std::ptrdiff_t>(kept + begin),
+                      m_slots.begin() + static_cast<std::ptrdiff_t>(kept + end), Slot{});
+        });
+    }
 }
 
 // A label that is too long to be held inline, or one in place of such a label.

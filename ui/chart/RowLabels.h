@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UnwrittenAllocator.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,7 +20,7 @@ public:
     std::size_t size() const { return m_slots.size(); }
     std::size_t capacity() const { return m_slots.capacity(); }
     void reserve(std::size_t count) { m_slots.reserve(count); }
-    // New labels are empty.
+    // New labels are empty; many are emptied in parts at once.
     void resize(std::size_t count);
     void shrink_to_fit() { m_slots.shrink_to_fit(); }
 
@@ -64,7 +66,7 @@ private:
         }
     }
 
-    std::vector<Slot> m_slots;
+    std::vector<Slot, UnwrittenAllocator<Slot>> m_slots;
     std::unordered_map<std::size_t, std::string> m_long; // by index
     std::mutex m_longGuard;                              // for setting labels on several threads
 };
