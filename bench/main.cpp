@@ -3,6 +3,7 @@
 
 #include "Fixtures.h"
 #include "Memory.h"
+#include "NewProcessLoads.h"
 #include "Windows.h"
 
 #include "HeapPolicy.h"
@@ -199,6 +200,25 @@ void Load(benchmark::State &state)
     CountRecords(state);
 }
 
+// The load command in a new process, with the program's heap policy or
+// without it (range(1) 1 or 0): the first load there, and as the counter
+// again_ms the median of the three loads after it.
+void NewProcessLoad(benchmark::State &state)
+{
+    const std::filesystem::path &file = FixtureFile(state);
+    const auto policy =
+        state.range(1) != 0 ? bench::HeapPolicy::Program : bench::HeapPolicy::Default;
+    std::vector<double> again;
+    for (auto _ : state) {
+        std::vector<double> seconds = bench::TimeLoadsInNewProcess(file, 4, policy);
+        state.SetIterationTime(seconds[0]);
+        std::sort(seconds.begin() + 1, seconds.end());
+        again.push_back(seconds[2]);
+    }
+    std::sort(again.begin(), again.end());
+    state.counters["again_ms"] = again.empty() ? 0 : again[again.size() / 2] * 1000;
+}
+
 // The window with the benchmark's recording loaded and painted; null after
 // a failed load, which ends the benchmark with an error.
 std::unique_ptr<Form1> LoadedWindow(benchmark::State &state)
@@ -326,6 +346,12 @@ BENCHMARK(Load)->Apply(BothSizes);
 BENCHMARK(Toggle)->Apply(BothSizes);
 BENCHMARK(Zoom)->Apply(BothSizes);
 BENCHMARK(Pan)->Apply(BothSizes);
+// Each iteration starts a process: a few are enough, and repetitions add more.
+BENCHMARK(NewProcessLoad)
+    ->ArgsProduct({{static_cast<std::int64_t>(LargeRecords)}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 BENCHMARK(StartupForm1)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(StartupBare)->Unit(benchmark::kMillisecond)->UseManualTime();
 
@@ -424,6 +450,8 @@ int main(int argc, char *argv[])
         bench::WriteRecording(argv[2], std::stoul(argv[3]));
         return 0;
     }
+    if (const int timedLoads = bench::RunTimedLoads(argc, argv); timedLoads >= 0)
+        return timedLoads;
     KeepLargeBlocksInHeap(); // as the program does
     // Painting without a screen; the caller may still choose another platform.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
