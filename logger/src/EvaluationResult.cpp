@@ -172,7 +172,6 @@ EvaluationResult BuildEvaluationResult(const MotionEvaluation &evaluation, bool 
     const std::size_t n = evaluation.samples.size();
     result.rowCount = n;
     result.rows.resize(n);
-    detail::AdviseHugePages(result.rows);
     detail::TimeLabelSequence labels(evaluation.sampleInterval, decimalSeparator);
     for (std::size_t r = 1; r <= n; ++r) {
         labels.assign(result.rows[r - 1].label, r);
@@ -191,7 +190,6 @@ EvaluationResult EvaluateLoggerFile(const std::filesystem::path &path, bool show
     EvaluationResult result;
     result.rowCount = file.recordCount();
     result.rows.resize(result.rowCount);
-    detail::AdviseHugePages(result.rows);
     const double dt = detail::SampleInterval(file.intervalCode());
     const RowOptions options{dt, showSpeed, showHeight, decimalSeparator};
 

@@ -16,7 +16,7 @@ void MotionIntegrator::skip(const LoggerFile &file, std::size_t begin, std::size
 MotionEvaluation EvaluateMotion(const LoggerFile &file)
 {
     std::vector<MotionSample> samples;
-    detail::ReserveRecords(samples, file.recordCount());
+    samples.reserve(file.recordCount());
     MotionEvaluation result = detail::EvaluateSteps(
         file, [&samples](std::size_t, const MotionSample &sample) { samples.push_back(sample); });
     result.samples = std::move(samples);

@@ -6,40 +6,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <vector>
-
-#if __has_include(<sys/mman.h>)
-#include <sys/mman.h>
-#endif
 
 namespace logger::detail {
-
-// Asks for huge pages on a vector's storage. A million records fill about
-// 50 MB; huge pages spare the page faults that would otherwise cost more than
-// the evaluation itself.
-template <class Vector>
-void AdviseHugePages(const Vector &vector)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t hugePage = std::uintptr_t{2} << 20;
-    auto begin = reinterpret_cast<std::uintptr_t>(vector.data());
-    auto end = begin + vector.capacity() * sizeof(typename Vector::value_type);
-    begin = (begin + hugePage - 1) & ~(hugePage - 1);
-    end &= ~(hugePage - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)vector;
-#endif
-}
-
-// Room for n elements.
-template <class Vector>
-void ReserveRecords(Vector &vector, std::size_t n)
-{
-    vector.reserve(n);
-    AdviseHugePages(vector);
-}
 
 inline constexpr std::size_t RestWindowEnd = 20; // records 1 to 19 form the rest window
 inline constexpr double DeadBand = 1.5;          // m/s²
