@@ -1,118 +1,19 @@
 #include <logger/EvaluationResult.h>
 
 #include "MotionSteps.h"
-#include "NumberFormatDetail.h"
+#include "StatusTexts.h"
+#include "TimeLabelSequence.h"
 
 #include <logger/LoggerFile.h>
 #include <logger/Parallel.h>
 
 #include <algorithm>
-#include <charconv>
-#include <cstring>
 #include <exception>
-#include <limits>
-#include <optional>
-#include <stdexcept>
-#include <string>
-#include <utility>
+#include <vector>
 
 namespace logger {
 
-TimeLabel::TimeLabel(std::string_view text)
-{
-    if (text.size() > Capacity)
-        throw std::length_error("time label longer than " + std::to_string(Capacity) + " bytes");
-    std::memcpy(m_text, text.data(), text.size());
-    m_size = static_cast<std::uint8_t>(text.size());
-}
-
-void TimeLabel::assignTime(double seconds, std::string_view decimalSeparator)
-{
-    std::string text;
-    detail::AppendFixed2(text, seconds, true, decimalSeparator, "s");
-    *this = TimeLabel(text);
-}
-
-namespace detail {
-
-// The labels of rows at times r × dt for r = 1, 2, ... Consecutive labels
-// mostly differ in their hundredths alone, so the text before those (whole
-// seconds and separator) is made again only when the whole seconds change:
-// a million labels are made per file.
-class TimeLabelSequence {
-public:
-    TimeLabelSequence(double sampleInterval, std::string_view separator)
-        : m_dt(sampleInterval), m_separator(separator)
-    {}
-
-    void assign(TimeLabel &label, std::size_t r)
-    {
-        const double seconds = static_cast<double>(r) * m_dt;
-        const std::optional<std::uint64_t> hundredths = QuickHundredths(seconds);
-        if (hundredths && !(seconds < 0)) {
-            const std::uint64_t whole = *hundredths / 100;
-            if (whole != m_whole)
-                makePrefix(whole);
-            if (m_prefixSize + 3 <= TimeLabel::Capacity) {
-                const std::uint64_t cents = *hundredths - whole * 100;
-                label = m_prefix;
-                std::memcpy(label.m_text + m_prefixSize, CentPairs + 2 * cents, 2);
-                label.m_text[m_prefixSize + 2] = 's';
-                label.m_size = static_cast<std::uint8_t>(m_prefixSize + 3);
-                return;
-            }
-        }
-        label.assignTime(seconds, m_separator);
-    }
-
-private:
-    static constexpr char CentPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-
-    void makePrefix(std::uint64_t whole)
-    {
-        char digits[24];
-        const char *end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
-        const auto digitCount = static_cast<std::size_t>(end - digits);
-        m_whole = whole;
-        m_prefixSize = digitCount + m_separator.size();
-        if (m_prefixSize + 3 <= TimeLabel::Capacity) {
-            m_prefix = TimeLabel{};
-            std::memcpy(m_prefix.m_text, digits, digitCount);
-            std::memcpy(m_prefix.m_text + digitCount, m_separator.data(), m_separator.size());
-        }
-    }
-
-    double m_dt;
-    std::string_view m_separator;
-    std::uint64_t m_whole = std::numeric_limits<std::uint64_t>::max(); // of the prefix
-    TimeLabel m_prefix{};                                              // whole digits, separator
-    std::size_t m_prefixSize = 0;
-};
-
-} // namespace detail
-
 namespace {
-
-std::array<std::string, 5> StatusTexts(const MotionEvaluation &evaluation,
-                                       std::string_view separator)
-{
-    // "#.00": an integer part of 0 shows no digit.
-    const auto text = [separator](std::string prefix, double value, std::string_view unit) {
-        detail::AppendFixed2(prefix, value, false, separator, unit);
-        return prefix;
-    };
-    std::string maxima = text("max_zg=", evaluation.maxZAccel / StandardGravity, "g max_vz=");
-    // An unset largest speed (no record from 20 on moved) shows as zero.
-    maxima = text(std::move(maxima), evaluation.maxSpeed.value_or(0.0), "m/s max_h=");
-    maxima = text(std::move(maxima), evaluation.maxHeight, "m ");
-    return {text("Interval=", evaluation.sampleInterval * 1000, "ms "),
-            text("Messzeit=", evaluation.measuringTime, "s "),
-            text("Höhe=", evaluation.finalHeight, "m "),
-            text("Geschwindigkeit=", evaluation.finalSpeed, "m/s "), std::move(maxima)};
-}
 
 // A missing acceleration and the speed and height in the rest window are 0
 // in the sample already.
@@ -171,13 +72,13 @@ EvaluationResult BuildEvaluationResult(const MotionEvaluation &evaluation, bool 
     EvaluationResult result;
     const std::size_t n = evaluation.samples.size();
     result.rowCount = n;
-    result.rows.resize(n);
+    result.rows = ChartRows(n);
     detail::TimeLabelSequence labels(evaluation.sampleInterval, decimalSeparator);
     for (std::size_t r = 1; r <= n; ++r) {
         labels.assign(result.rows[r - 1].label, r);
         FillCells(result.rows[r - 1], evaluation.samples[r - 1], showSpeed, showHeight);
     }
-    result.statusTexts = StatusTexts(evaluation, decimalSeparator);
+    result.statusTexts = detail::StatusTexts(evaluation, decimalSeparator);
     return result;
 }
 
@@ -189,7 +90,7 @@ EvaluationResult EvaluateLoggerFile(const std::filesystem::path &path, bool show
     const LoggerFile file = ReadLoggerFile(path);
     EvaluationResult result;
     result.rowCount = file.recordCount();
-    result.rows.resize(result.rowCount);
+    result.rows = ChartRows(result.rowCount);
     const double dt = detail::SampleInterval(file.intervalCode());
     const RowOptions options{dt, showSpeed, showHeight, decimalSeparator};
 
@@ -229,7 +130,7 @@ EvaluationResult EvaluateLoggerFile(const std::filesystem::path &path, bool show
     for (const RecordPart &part : parts)
         maxima.takeLater(part.maxima);
     result.statusTexts =
-        StatusTexts(detail::Summary(maxima, parts.back().integrator), decimalSeparator);
+        detail::StatusTexts(detail::Summary(maxima, parts.back().integrator), decimalSeparator);
     return result;
 }
 

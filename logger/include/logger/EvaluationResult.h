@@ -2,84 +2,48 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include <logger/MotionEvaluation.h>
+#include <logger/TimeLabel.h>
 
 namespace logger {
 
-namespace detail {
-class TimeLabelSequence;
-}
-
-// A row's time label, held inline: a million rows need no allocation each.
-class TimeLabel {
-public:
-    static constexpr std::size_t Capacity = 15;
-
-    // Like the cells of a row, undefined until assigned; TimeLabel{} is empty.
-    TimeLabel() = default;
-    // Throws std::length_error for a text longer than Capacity bytes.
-    explicit TimeLabel(std::string_view text);
-    // Becomes "#0.00" of the time, then "s". Throws std::length_error where
-    // that is longer than Capacity bytes: never for the times of a logger file
-    // with a separator of up to 6 bytes.
-    void assignTime(double seconds, std::string_view decimalSeparator);
-
-    const char *data() const noexcept { return m_text; }
-    std::size_t size() const noexcept { return m_size; }
-    std::string_view view() const noexcept { return {m_text, m_size}; }
-    operator std::string_view() const noexcept { return view(); }
-
-    friend bool operator==(const TimeLabel &label, std::string_view text) noexcept
-    {
-        return label.view() == text;
-    }
-
-private:
-    friend class detail::TimeLabelSequence;
-
-    char m_text[Capacity];
-    std::uint8_t m_size;
-};
-
 // ChartRow{} is an empty row with cells of 0; a row made without braces is
-// undefined until written, so that a million of them cost nothing to make.
+// undefined until written.
 struct ChartRow {
     TimeLabel label;             // time label, e.g. "0.01s"
     std::array<double, 4> cells; // Z, x (m/s²), speed (m/s), height (m)
 };
 
-// Leaves new rows uninitialised on resize: the evaluation writes every row,
-// from several threads, and zeroing a million rows first would cost as much
-// as the evaluation itself.
-template <class T>
-class UninitializedAllocator : public std::allocator<T> {
+// The rows of a result, row r at [r - 1]. Made without writing them: the
+// evaluation writes every row, from several threads.
+class ChartRows {
 public:
-    UninitializedAllocator() = default;
-    template <class U>
-    UninitializedAllocator(const UninitializedAllocator<U> &) noexcept
+    ChartRows() = default;
+    // n rows, undefined until written.
+    explicit ChartRows(std::size_t n)
+        : m_rows(n > 0 ? std::make_unique_for_overwrite<ChartRow[]>(n) : nullptr), m_size(n)
     {}
 
-    template <class U>
-    void construct(U *p) noexcept(noexcept(::new (static_cast<void *>(p)) U))
-    {
-        ::new (static_cast<void *>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U *p, Args &&...args)
-    {
-        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
-    }
-};
+    std::size_t size() const noexcept { return m_size; }
+    bool empty() const noexcept { return m_size == 0; }
+    ChartRow &operator[](std::size_t i) noexcept { return m_rows[i]; }
+    const ChartRow &operator[](std::size_t i) const noexcept { return m_rows[i]; }
+    ChartRow *data() noexcept { return m_rows.get(); }
+    const ChartRow *data() const noexcept { return m_rows.get(); }
+    ChartRow *begin() noexcept { return data(); }
+    ChartRow *end() noexcept { return data() + m_size; }
+    const ChartRow *begin() const noexcept { return data(); }
+    const ChartRow *end() const noexcept { return data() + m_size; }
 
-using ChartRows = std::vector<ChartRow, UninitializedAllocator<ChartRow>>;
+private:
+    std::unique_ptr<ChartRow[]> m_rows;
+    std::size_t m_size = 0;
+};
 
 struct EvaluationResult {
     std::size_t rowCount = 0;

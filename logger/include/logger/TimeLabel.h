@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace logger {
+
+namespace detail {
+class TimeLabelSequence;
+}
+
+// A row's time label, held inline: a million rows need no allocation each.
+class TimeLabel {
+public:
+    static constexpr std::size_t Capacity = 15;
+
+    // Like the cells of a row, undefined until assigned; TimeLabel{} is empty.
+    TimeLabel() = default;
+    // Throws std::length_error for a text longer than Capacity bytes.
+    explicit TimeLabel(std::string_view text);
+    // Becomes "#0.00" of the time, then "s". Throws std::length_error where
+    // that is longer than Capacity bytes: never for the times of a logger file
+    // with a separator of up to 6 bytes.
+    void assignTime(double seconds, std::string_view decimalSeparator);
+
+    const char *data() const noexcept { return m_text; }
+    std::size_t size() const noexcept { return m_size; }
+    std::string_view view() const noexcept { return {m_text, m_size}; }
+    operator std::string_view() const noexcept { return view(); }
+
+    friend bool operator==(const TimeLabel &label, std::string_view text) noexcept
+    {
+        return label.view() == text;
+    }
+
+private:
+    friend class detail::TimeLabelSequence;
+
+    char m_text[Capacity];
+    std::uint8_t m_size;
+};
+
+} // namespace logger
