@@ -1,9 +1,10 @@
 #include "Fixtures.h"
 
+#include "LoggerBytes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -37,22 +38,17 @@ void WriteRecording(const std::filesystem::path &path, std::size_t records)
     std::uniform_real_distribution<double> strength(5.0, 80.0);
     std::uniform_int_distribution<int> missingChance(0, 4999);
 
-    std::vector<std::uint8_t> bytes{0, IntervalCode, 0, 0};
-    bytes.reserve(4 + 4 * records);
-    const auto put = [&bytes](std::uint16_t count) {
-        bytes.push_back(static_cast<std::uint8_t>(count >> 8));
-        bytes.push_back(static_cast<std::uint8_t>(count & 0xFF));
-    };
+    std::vector<logger::test::RawRecord> recording;
+    recording.reserve(records);
 
-    std::size_t written = 0;
     bool moving = false;
-    while (written < records) {
+    while (recording.size() < records) {
         // Alternate rest and one motion: a lift (up, then braking), a drop
         // (free fall, then impact) or a shake (sine on both channels).
         const int length = moving ? motionLength(random) : restLength(random);
         const int kind = motionKind(random);
         const double size = strength(random);
-        for (int i = 0; i < length && written < records; ++i, ++written) {
+        for (int i = 0; i < length && recording.size() < records; ++i) {
             const double phase = static_cast<double>(i) / length;
             double z = RestZ;
             double x = RestX;
@@ -70,17 +66,16 @@ void WriteRecording(const std::filesystem::path &path, std::size_t records)
                     break;
                 }
             }
-            put(missingChance(random) == 0 ? Missing : Clamp(z + noise(random)));
-            put(missingChance(random) == 0 ? Missing : Clamp(x + noise(random)));
+            const std::uint16_t zCount =
+                missingChance(random) == 0 ? Missing : Clamp(z + noise(random));
+            const std::uint16_t xCount =
+                missingChance(random) == 0 ? Missing : Clamp(x + noise(random));
+            recording.push_back({zCount, xCount});
         }
         moving = !moving;
     }
 
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
+    logger::test::WriteBytes(path, logger::test::LoggerBytes(IntervalCode, recording));
 }
 
 ScratchRecording::ScratchRecording(std::size_t records)

@@ -5,10 +5,13 @@
 #include <QLocale>
 #include <QString>
 
+#include "LoggerBytes.h"
+
 #include <logger/EvaluationResult.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 // Logger files for the window tests, written to disk like real recordings.
 namespace LoggerFixture {
@@ -19,16 +22,11 @@ namespace LoggerFixture {
 inline QByteArray loggerBytes(int records, std::uint16_t zCount = 600,
                               std::uint8_t intervalCode = 10)
 {
-    QByteArray bytes("\0\0\0\0", 4);
-    bytes[1] = static_cast<char>(intervalCode);
-    for (int r = 1; r <= records; ++r) {
-        const auto xCount = static_cast<std::uint16_t>(512 + r % 100);
-        for (const std::uint16_t count : {zCount, xCount}) {
-            bytes.append(static_cast<char>(count >> 8));
-            bytes.append(static_cast<char>(count & 0xFF));
-        }
-    }
-    return bytes;
+    std::vector<logger::test::RawRecord> raw;
+    for (int r = 1; r <= records; ++r)
+        raw.push_back({zCount, static_cast<std::uint16_t>(512 + r % 100)});
+    const std::vector<std::uint8_t> bytes = logger::test::LoggerBytes(intervalCode, raw);
+    return {reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size())};
 }
 
 inline bool writeFile(const QString &path, const QByteArray &bytes)
