@@ -46,14 +46,15 @@ void TabulatePart(RecordPart &part, const LoggerFile &file, ChartRow *rows,
 {
     detail::TimeLabelSequence labels(options.sampleInterval, options.separator);
     // Local: part.maxima, written per record, would share cache lines with
-    // the other threads' parts.
+    // the other threads' parts (benchmark Evaluate of a million records).
     detail::MotionMaxima maxima;
     const auto fillCells = [rows, &options, &maxima](std::size_t r, const MotionSample &sample) {
         maxima.take(sample);
         FillCells(rows[r - 1], sample, options.showSpeed, options.showHeight);
     };
     // Cells and labels in separate loops over a block that stays in the
-    // cache: without calls in between, the integration stays in registers.
+    // cache: without calls in between, the integration stays in registers
+    // (benchmark Evaluate).
     constexpr std::size_t blockSize = 256;
     for (std::size_t block = part.begin; block < part.end; block += blockSize) {
         const std::size_t blockEnd = std::min(block + blockSize, part.end);

@@ -27,7 +27,7 @@ inline double SampleInterval(std::uint8_t intervalCode)
 // The change of speed, d × dt, or inside the dead band d × dt × 0, which is
 // ±0 and leaves v as it is (v is never -0), as +0 does. Masked to +0 with
 // bits rather than chosen: the compiler would make a branch of a choice,
-// mispredicted on noisy counts.
+// mispredicted on noisy counts (benchmark Evaluate: 1.6 times the time).
 inline double DeadBandStep(double d, double dt)
 {
     const auto outsideDeadBand =
@@ -47,7 +47,7 @@ public:
     void run(const LoggerFile &file, std::size_t begin, std::size_t end, OnSample &&onSample)
     {
         // Locals rather than members, so that they stay in registers while
-        // onSample writes rows.
+        // onSample writes rows (benchmark Evaluate).
         const double dt = m_dt;
         double heldZ = m_heldZ;
         double restSum = m_restSum;
@@ -81,7 +81,8 @@ public:
 
     // Records begin..end-1 like run(), without their samples. Out of line on
     // purpose: inlined into a large caller, the running values end up in
-    // memory, which makes each record wait for a store and a load.
+    // memory, which makes each record wait for a store and a load (benchmark
+    // Evaluate of a million records, whose parts wait for this).
     void skip(const LoggerFile &file, std::size_t begin, std::size_t end);
 
     double sampleInterval() const { return m_dt; }
@@ -115,7 +116,8 @@ private:
 
 // The value of largest magnitude, the first one where several tie. The
 // magnitude is kept apart, so that each record waits for one comparison only
-// instead of taking the magnitude of the value so far first.
+// instead of taking the magnitude of the value so far first (benchmark
+// Evaluate).
 struct LargestValue {
     double value = 0;
     double magnitude = 0;

@@ -16,8 +16,8 @@ namespace logger::detail {
 
 // The labels of rows at times r × dt for r = 1, 2, ... Consecutive labels
 // mostly differ in their hundredths alone, so the text before those (whole
-// seconds and separator) is made again only when the whole seconds change:
-// a million labels are made per file.
+// seconds and separator) is made again only when the whole seconds change
+// (benchmark Evaluate: a third of the time of making each label anew).
 class TimeLabelSequence {
 public:
     TimeLabelSequence(double sampleInterval, std::string_view separator)

@@ -19,8 +19,9 @@ struct ChartRow {
     std::array<double, 4> cells; // Z, x (m/s²), speed (m/s), height (m)
 };
 
-// The rows of a result, row r at [r - 1]. Made without writing them: the
-// evaluation writes every row, from several threads.
+// The rows of a result, row r at [r - 1]. Made without writing them, since
+// the evaluation writes every row: zeroing them first would make a million
+// records take 1.6 times as long (benchmark Evaluate).
 class ChartRows {
 public:
     ChartRows() = default;
