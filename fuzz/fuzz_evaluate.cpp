@@ -38,10 +38,17 @@ void CheckResult(const logger::EvaluationResult &result, std::size_t length)
         Check(text.size() > Prefixes[i].size() && text.starts_with(Prefixes[i]),
               "status text has its prefix and a value");
     }
-    for (const logger::ChartRow &row : result.rows) {
+    Check(result.missing.z.rowCount() == result.rowCount
+              && result.missing.x.rowCount() == result.rowCount,
+          "missing samples cover the rows");
+    for (std::size_t r = 1; r <= result.rowCount; ++r) {
+        const logger::ChartRow &row = result.rows[r - 1];
         Check(row.label.size() > 1 && row.label.view().back() == 's', "label ends in s");
         for (double cell : row.cells)
             Check(std::isfinite(cell), "cell is finite");
+        Check((!result.missing.z.contains(r) || row.cells[0] == 0)
+                  && (!result.missing.x.contains(r) || row.cells[1] == 0),
+              "a missing sample's cell is 0");
     }
 }
 

@@ -8,6 +8,9 @@
 #include <logger/Parallel.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <vector>
 
@@ -41,8 +44,44 @@ struct RowOptions {
     std::string_view separator;
 };
 
+// Adds records begin..end-1 (from 1) with a missing count to `missing`, a
+// word of 64 rows at a time; a word shared with the next part is merged.
+void NoteMissingSamples(const LoggerFile &file, std::size_t begin, std::size_t end,
+                        MissingSamples &missing)
+{
+    // Mostly no count is missing: one pass over the high bytes of all counts,
+    // which the compiler vectorises, tells (benchmark Evaluate/8190).
+    constexpr std::uint32_t highBits =
+        std::endian::native == std::endian::little ? 0x00FC00FC : 0xFC00FC00;
+    const std::uint8_t *bytes = file.bytes().data();
+    std::uint32_t any = 0;
+    for (std::size_t r = begin; r < end; ++r) {
+        std::uint32_t record;
+        std::memcpy(&record, bytes + RecordSize * r, sizeof record);
+        any |= record;
+    }
+    if ((any & highBits) == 0)
+        return;
+    for (std::size_t r = begin; r < end;) {
+        const std::size_t word = (r - 1) / RowSet::WordBits;
+        const std::size_t wordEnd = std::min(end, (word + 1) * RowSet::WordBits + 1);
+        std::uint64_t z = 0;
+        std::uint64_t x = 0;
+        for (; r < wordEnd; ++r) {
+            const LoggerRecord record = file.record(r);
+            const std::uint64_t bit = std::uint64_t{1} << ((r - 1) % RowSet::WordBits);
+            z |= IsValidCount(record.zCount) ? 0 : bit;
+            x |= IsValidCount(record.xCount) ? 0 : bit;
+        }
+        if (z != 0)
+            missing.z.insertWord(word, z);
+        if (x != 0)
+            missing.x.insertWord(word, x);
+    }
+}
+
 void TabulatePart(RecordPart &part, const LoggerFile &file, ChartRow *rows,
-                  const RowOptions &options)
+                  const RowOptions &options, MissingSamples &missing)
 {
     detail::TimeLabelSequence labels(options.sampleInterval, options.separator);
     // Local: part.maxima, written per record, would share cache lines with
@@ -59,6 +98,7 @@ void TabulatePart(RecordPart &part, const LoggerFile &file, ChartRow *rows,
     for (std::size_t block = part.begin; block < part.end; block += blockSize) {
         const std::size_t blockEnd = std::min(block + blockSize, part.end);
         part.integrator.run(file, block, blockEnd, fillCells);
+        NoteMissingSamples(file, block, blockEnd, missing);
         for (std::size_t r = block; r < blockEnd; ++r)
             labels.assign(rows[r - 1].label, r);
     }
@@ -74,10 +114,18 @@ EvaluationResult BuildEvaluationResult(const MotionEvaluation &evaluation, bool 
     const std::size_t n = evaluation.samples.size();
     result.rowCount = n;
     result.rows = ChartRows(n);
+    result.sampleInterval = evaluation.sampleInterval;
+    result.missing.z.reset(n);
+    result.missing.x.reset(n);
     detail::TimeLabelSequence labels(evaluation.sampleInterval, decimalSeparator);
     for (std::size_t r = 1; r <= n; ++r) {
+        const MotionSample &sample = evaluation.samples[r - 1];
         labels.assign(result.rows[r - 1].label, r);
-        FillCells(result.rows[r - 1], evaluation.samples[r - 1], showSpeed, showHeight);
+        FillCells(result.rows[r - 1], sample, showSpeed, showHeight);
+        if (!sample.zValid)
+            result.missing.z.insert(r);
+        if (!sample.xValid)
+            result.missing.x.insert(r);
     }
     result.statusTexts = detail::StatusTexts(evaluation, decimalSeparator);
     return result;
@@ -94,6 +142,10 @@ EvaluationResult EvaluateLoggerFile(const std::filesystem::path &path, bool show
     result.rows = ChartRows(result.rowCount);
     const double dt = detail::SampleInterval(file.intervalCode());
     const RowOptions options{dt, showSpeed, showHeight, decimalSeparator};
+    result.sampleInterval = dt;
+    MissingSamples &missing = result.missing;
+    missing.z.reset(result.rowCount);
+    missing.x.reset(result.rowCount);
 
     // The parts of a large file are tabulated at once, each on a thread of its
     // own, the last on this one. Only the integration runs through the records
@@ -112,12 +164,14 @@ EvaluationResult EvaluateLoggerFile(const std::filesystem::path &path, bool show
         RecordPart &part =
             parts.emplace_back(RecordPart{bounds.begin + 1, bounds.end + 1, integrator, {}});
         if (k + 1 < partCount) {
-            group.run([&part, &file, rows, &options] { TabulatePart(part, file, rows, options); });
+            group.run([&part, &file, rows, &options, &missing] {
+                TabulatePart(part, file, rows, options, missing);
+            });
             integrator.skip(file, part.begin, part.end);
         } else {
             // Its failure counts after those of the parts before it.
             try {
-                TabulatePart(part, file, rows, options);
+                TabulatePart(part, file, rows, options, missing);
             } catch (...) {
                 lastFailure = std::current_exception();
             }

@@ -167,6 +167,11 @@ TEST(Rows, MissingCountShowsZeroInItsOwnColumnOnly)
     EXPECT_EQ(result.rows[29].cells[0], 0.0);
     EXPECT_EQ(result.rows[29].cells[1], 0.0);
     EXPECT_EQ(result.rows[30].cells[1], 0.0);
+    // The result tells the missing zeros from real ones (x of record 30).
+    for (std::size_t r = 1; r <= 60; ++r) {
+        EXPECT_EQ(result.missing.z.contains(r), r == 30) << r;
+        EXPECT_EQ(result.missing.x.contains(r), r == 31) << r;
+    }
     // Record 30 still integrates the held 560: the speed keeps rising.
     EXPECT_GT(result.rows[29].cells[2], result.rows[28].cells[2]);
     EXPECT_GT(result.rows[30].cells[3], result.rows[29].cells[3]);
@@ -243,6 +248,8 @@ void PrintTo(const StepsCase &c, std::ostream *out)
 void ExpectSameResult(const EvaluationResult &direct, const EvaluationResult &stepwise)
 {
     EXPECT_EQ(direct.statusTexts, stepwise.statusTexts);
+    EXPECT_EQ(direct.sampleInterval, stepwise.sampleInterval);
+    EXPECT_TRUE(direct.missing == stepwise.missing);
     ASSERT_EQ(direct.rowCount, stepwise.rowCount);
     ASSERT_EQ(direct.rows.size(), stepwise.rows.size());
     for (std::size_t i = 0; i < direct.rows.size(); ++i) {

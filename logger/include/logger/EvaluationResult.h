@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include <logger/MotionEvaluation.h>
+#include <logger/RowSet.h>
 #include <logger/TimeLabel.h>
 
 namespace logger {
@@ -46,9 +47,19 @@ private:
     std::size_t m_size = 0;
 };
 
+// The rows whose count of a channel was missing (1024 or more); such a row's
+// cell of that channel holds 0, like a real 0.
+struct MissingSamples {
+    RowSet z;
+    RowSet x;
+    friend bool operator==(const MissingSamples &, const MissingSamples &) = default;
+};
+
 struct EvaluationResult {
     std::size_t rowCount = 0;
-    ChartRows rows; // row r is rows[r - 1]
+    ChartRows rows;            // row r is rows[r - 1]
+    double sampleInterval = 0; // s; row r lies at r × sampleInterval
+    MissingSamples missing;
     // Panels 1 to 5, UTF-8. An unset largest speed shows as zero: "max_vz=.00m/s".
     std::array<std::string, 5> statusTexts;
 };
