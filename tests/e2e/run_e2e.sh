@@ -364,6 +364,9 @@ caption_is " [$path]" || fail "cancelling changed the caption to \"$(caption)\""
 changed=$("${pixels[@]}" differ "$out/04-height-off.ppm" "$out/05-cancelled.ppm" "${chart_box[@]}")
 echo "    $changed chart pixels changed"
 ((changed <= chart_box[2] * chart_box[3] / 1000)) || fail "cancelling changed $changed pixels of the chart"
+# The dialog has been shown, used and closed twice: it kept nothing.
+written=$(find "$tmp/config" -type f 2>/dev/null || true)
+[[ -z $written ]] || fail "the program wrote settings: $written"
 
 step "Resizing the window"
 xdotool windowsize "$window" 900 560

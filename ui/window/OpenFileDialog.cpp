@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QLocale>
 #include <QScreen>
+#include <QSettings>
 #include <QSplitter>
 #include <QStringList>
 #include <QStyle>
@@ -84,6 +85,21 @@ void sizeForTexts(QFileDialog &dialog)
     dialog.resize(size);
 }
 
+// The toolkit's dialog reads its history, last folder and column widths from
+// the user's settings when it is made and writes them back when it closes,
+// and nothing turns that off. The program keeps no state from one run to the
+// next, so the dialog's settings go where no file can ever be made: a folder
+// inside /dev/null. Reading finds nothing, writing fails without a word.
+void keepNoDialogSettings()
+{
+    static const bool kept = [] {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, u"/dev/null"_s);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, u"/dev/null"_s);
+        return true;
+    }();
+    (void)kept;
+}
+
 } // namespace
 
 void OpenFileDialog::setFilter(const QString &filter)
@@ -119,6 +135,7 @@ bool OpenFileDialog::showOpen(QWidget *parent)
         answer = *nextAnswer;
         nextAnswer.reset();
     } else {
+        keepNoDialogSettings();
         QFileDialog dialog(parent);
         setUpDialog(dialog);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
