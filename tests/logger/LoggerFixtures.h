@@ -2,13 +2,36 @@
 
 #include "LoggerBytes.h"
 
+#include <logger/Parallel.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <stdlib.h>
+
+namespace logger {
+
+// The seam's setting by name in test names and messages.
+inline void PrintTo(ThreadStarts starts, std::ostream *out)
+{
+    switch (starts) {
+    case ThreadStarts::Succeed:
+        *out << "all thread starts succeed";
+        return;
+    case ThreadStarts::AllFail:
+        *out << "all thread starts fail";
+        return;
+    case ThreadStarts::EverySecondFails:
+        *out << "every second thread start fails";
+        return;
+    }
+}
+
+} // namespace logger
 
 namespace logger::test {
 

@@ -1,5 +1,7 @@
 #include <logger/Parallel.h>
 
+#include "LoggerFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
