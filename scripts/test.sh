@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, builds everything and runs all
 # tests, the end-to-end test under its own X server included; then fuzzes the
-# library for about a minute and runs the tests again under sanitizers.
+# library for about a minute and runs the tests again under sanitizers
+# (address and undefined behaviour, then threads).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -24,5 +25,5 @@ echo "==> Running the tests"
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
 echo "==> Fuzzing the library (about a minute)"
 bash "$root/scripts/fuzz.sh"
-echo "==> Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+echo "==> Tests under AddressSanitizer and UndefinedBehaviorSanitizer, then ThreadSanitizer"
 bash "$root/scripts/sanitize.sh"
