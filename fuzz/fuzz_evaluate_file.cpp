@@ -74,6 +74,9 @@ void CheckSame(const logger::EvaluationResult &inParts, const logger::Evaluation
     Check(inParts.rowCount == inOne.rowCount && inParts.rows.size() == inOne.rows.size(),
           "row counts");
     Check(inParts.statusTexts == inOne.statusTexts, "status texts");
+    Check(std::memcmp(&inParts.sampleInterval, &inOne.sampleInterval, sizeof(double)) == 0,
+          "sample interval bit for bit");
+    Check(inParts.missing == inOne.missing, "missing samples");
     for (std::size_t i = 0; i < inOne.rows.size(); ++i) {
         const logger::ChartRow &a = inParts.rows[i];
         const logger::ChartRow &b = inOne.rows[i];
