@@ -69,6 +69,13 @@ QString ChartGrid::rowLabel(int row) const
     return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
 }
 
+std::array<std::span<const double>, ChartGrid::ColumnCount> ChartGrid::columns() const
+{
+    std::array<std::span<const double>, ColumnCount> columns;
+    std::copy(m_cells.begin(), m_cells.end(), columns.begin());
+    return columns;
+}
+
 std::optional<double> ChartGrid::cellValue(int row, int column) const
 {
     if (row < 1 || row > rowCount() || column < 1 || column > ColumnCount)

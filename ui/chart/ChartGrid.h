@@ -60,11 +60,8 @@ public:
 
     QString rowLabel(int row) const;                            // empty outside the grid
     std::optional<double> cellValue(int row, int column) const; // nullopt: empty or outside
-    // The cells of a column (from 1), row 1 first; NaN: empty.
-    std::span<const double> column(int column) const
-    {
-        return m_cells[static_cast<std::size_t>(column - 1)];
-    }
+    // The cells of columns 1 to ColumnCount, each row 1 first; NaN: empty.
+    std::array<std::span<const double>, ColumnCount> columns() const;
 
 private:
     RowLabels m_rowLabels;

@@ -207,11 +207,8 @@ void DataChart::rebuild()
 {
     const PlotSize size = plotSizeToDraw();
     const RowRange rows = m_visible.rows();
-    std::array<std::span<const double>, ColumnCount> columns;
-    for (int column = 1; column <= ColumnCount; ++column)
-        columns[static_cast<std::size_t>(column - 1)] = m_grid.column(column);
     std::vector<QList<QPointF>> points =
-        DecimateColumns(columns, rows.first, rows.last, size.width);
+        DecimateColumns(m_grid.columns(), rows.first, rows.last, size.width);
     fitValueAxis(points);
     fitTimeAxis(rows, size.width);
     updateLines(std::move(points), rows, size);
