@@ -6,6 +6,7 @@
 #include "NewProcessLoads.h"
 #include "Windows.h"
 
+#include "chart/ChartGrid.h"
 #include "HeapPolicy.h"
 #include "window/ErrorMessage.h"
 #include "window/Form1.h"
@@ -98,6 +99,27 @@ void EvaluateInParts(benchmark::State &state)
     for (auto _ : state) {
         const logger::EvaluationResult result = Evaluated(recording.path());
         benchmark::DoNotOptimize(result.rows.data());
+    }
+    CountRecords(state);
+}
+
+// The row labels of an evaluated recording set into the chart's grid in one
+// part, so that the copy into the label store is timed alone.
+void SetRowLabels(benchmark::State &state)
+{
+    const logger::EvaluationResult result = Evaluated(FixtureFile(state));
+    const logger::ForcedPartCount onePart(1);
+    ChartGrid grid;
+    grid.setRowCount(static_cast<int>(result.rowCount));
+    for (auto _ : state) {
+        grid.fillRows([&result](ChartGrid::CellWriter &cells, int first, int last) {
+            for (int r = first; r <= last; ++r) {
+                const logger::TimeLabel &label = result.rows[static_cast<std::size_t>(r - 1)].label;
+                cells.selectRow(r);
+                cells.setRowLabel(QUtf8StringView(label.data(), label.size()));
+            }
+        });
+        benchmark::ClobberMemory();
     }
     CountRecords(state);
 }
@@ -341,6 +363,10 @@ BENCHMARK(ShowNaive)
     ->UseRealTime()
     ->Iterations(1)
     ->Repetitions(1);
+BENCHMARK(SetRowLabels)
+    ->Arg(static_cast<std::int64_t>(LargeRecords))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(Show)->Apply(BothSizes);
 BENCHMARK(Load)->Apply(BothSizes);
 BENCHMARK(Toggle)->Apply(BothSizes);
