@@ -35,8 +35,8 @@ constexpr int FallbackPlotWidth = 1024;
 constexpr int FallbackPlotHeight = 600;
 
 // A whole number from 10 to 90 without meaning: a gentle wave looks calm and
-// costs little to draw at start, where a zigzag over the whole height would
-// fill the plot with steep lines.
+// costs little to draw at start (StartupForm1), where a zigzag over the whole
+// height would fill the plot with steep lines.
 double PlaceholderValue(int row)
 {
     return std::round(50 + 40 * std::sin(row * (2 * std::numbers::pi / 128)));
@@ -64,8 +64,8 @@ void DataChart::createView()
 {
     m_chart = new QChart;
     m_chart->setAnimationOptions(QChart::NoAnimation);
-    // The theme's background is a gradient from white to white: as one colour
-    // it looks the same and spares a gradient fetch per pixel on every paint.
+    // The theme's background is a gradient from white to white: one colour
+    // looks the same and paints faster (Show and Zoom at 8190 records).
     m_chart->setBackgroundBrush(Qt::white);
     m_chart->setLocalizeNumbers(true);
     m_chart->legend()->setVisible(true);
@@ -83,7 +83,7 @@ void DataChart::createView()
     layout->addWidget(m_view);
     // The scene polishes its items at the first paint at the latest, and the
     // legend's show event then has the chart lay out its axes a second time.
-    // Polished now, while the chart is empty, that costs nothing.
+    // Polished now, while the chart is empty, that costs nothing (StartupForm1).
     QCoreApplication::sendPostedEvents(m_view->scene(), QEvent::MetaCall);
 }
 
@@ -107,7 +107,7 @@ void DataChart::createSeries()
         m_chart->addSeries(line);
         line->attachAxis(m_timeAxis);
         line->attachAxis(m_valueAxis);
-        // Thin lines without antialiasing keep painting cheap.
+        // Thin lines without antialiasing paint fast (Show at 8190 records).
         QPen pen{QColor(design.colour)};
         pen.setWidth(1);
         line->setPen(pen);
@@ -117,9 +117,9 @@ void DataChart::createSeries()
     m_lines = new PlotLines(m_chart, pens);
 }
 
-// The reduction depends on the plot's size in pixels; rebuilding once after
-// the layout has settled avoids work inside the chart's own layout. The
-// lines move with the plot at once, as series would.
+// The reduction depends on the plot's size in pixels, so the lines are
+// rebuilt once the layout has settled, for the size it has come to; they
+// move with the plot at once, as series would.
 void DataChart::rebuildAfterLayout()
 {
     connect(m_chart, &QChart::plotAreaChanged, this, [this](const QRectF &plot) {

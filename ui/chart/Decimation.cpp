@@ -46,9 +46,10 @@ Extremes FindExtremesExact(std::span<const double> values, std::size_t begin, st
     return e;
 }
 
-// The same choice in passes without a branch per value: the extremes first,
-// four running ones each so that the comparisons need not wait for one
-// another, then the first row holding each. A column that starts or ends
+// The same choice in passes without a branch per value, faster than
+// FindExtremesExact (Zoom at 1,000,000 records): the extremes first, four
+// running ones each so that the comparisons need not wait for one another,
+// then the first row holding each. A column that starts or ends
 // with an empty point, or holds an infinity, is compared value by value.
 Extremes FindExtremes(std::span<const double> values, std::size_t begin, std::size_t end)
 {

@@ -9,8 +9,9 @@
 #include <vector>
 
 // The chart's lines, drawn by one item over the plot area. A Qt Charts line
-// series strokes its whole path for its shape on every change, which costs
-// more than drawing it; the series stay for the legend and the axes, and this
+// series strokes its whole path for its shape on every change, which makes
+// the same points two to three times as slow to show or zoom (Show and Zoom
+// at 8190 records); the series stay for the legend and the axes, and this
 // item draws their points as they would: the same pens, the same mapping to
 // pixels, one straight segment from each point to the next, clipped to the
 // plot area. Coordinates are those of the parent item (the chart).

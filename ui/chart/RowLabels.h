@@ -12,9 +12,12 @@
 #include <vector>
 
 // The row labels of a grid as UTF-8, 16 bytes a row: a label of up to 15
-// bytes (every time label of a logger file) is held inline, half the room of
-// a std::string and a plain copy to set; a longer one is kept aside. Labels
-// of different rows may be set on different threads.
+// bytes (every time label of a logger file) is held inline, a longer one
+// aside. Labels of different rows may be set on different threads. Not
+// std::string, which takes 16 bytes more a row (the benchmark's heap per
+// record) and 1.6 times as long to set (SetRowLabels), nor logger::TimeLabel,
+// whose constructor from text is a call into the library for every label:
+// 1.8 times as long.
 class RowLabels {
 public:
     std::size_t size() const { return m_slots.size(); }
@@ -48,8 +51,8 @@ private:
     void assignAside(std::size_t index, std::string_view text);
 
     // Up to InlineBytes bytes in two overlapping copies of fixed size, which
-    // the compiler makes as plain moves: a million labels are set per file,
-    // and a call to memcpy for each would cost more than the copy.
+    // the compiler makes as plain moves rather than a call to memcpy for each
+    // of a million labels (SetRowLabels).
     static void CopyShort(char *to, std::string_view text)
     {
         const std::size_t n = text.size();
