@@ -8,7 +8,7 @@
 # nothing stays mounted.
 # Needs root and Debian's mirror; installs mmdebstrap, Xvfb and xdotool here
 # when they are missing. Checks the commit checked out together with the
-# uncommitted changes of tracked files.
+# uncommitted changes and the new files that git does not ignore.
 set -euo pipefail
 
 readonly suite=bookworm
@@ -57,9 +57,10 @@ prepare_root() {
     chroot "$rootfs" useradd --create-home --shell /bin/bash "$user"
     echo "$user ALL=(ALL:ALL) NOPASSWD: ALL" >"$rootfs/etc/sudoers.d/$user"
     chmod 0440 "$rootfs/etc/sudoers.d/$user"
-    cp "$FRESH_WORK/repo.bundle" "$FRESH_WORK/changes.diff" "$rootfs/tmp/"
+    cp "$FRESH_WORK/repo.bundle" "$FRESH_WORK/changes.diff" "$FRESH_WORK/new-files.tar" "$rootfs/tmp/"
     as_user "$rootfs" 'git -c advice.detachedHead=false clone -q /tmp/repo.bundle loggerview &&
-        if [ -s /tmp/changes.diff ]; then git -C loggerview apply /tmp/changes.diff; fi'
+        if [ -s /tmp/changes.diff ]; then git -C loggerview apply /tmp/changes.diff; fi &&
+        tar -C loggerview -xf /tmp/new-files.tar'
 }
 
 # Starts scripts/run.sh and waits until the program's window is mapped on the
@@ -154,9 +155,14 @@ trap cleanup EXIT
 
 git -C "$repo" bundle create -q "$FRESH_WORK/repo.bundle" HEAD
 git -C "$repo" diff --binary HEAD >"$FRESH_WORK/changes.diff"
+git -C "$repo" ls-files -z --others --exclude-standard |
+    tar -C "$repo" --null -T - -cf "$FRESH_WORK/new-files.tar"
 step "checking $(git -C "$repo" log -1 --format='%h %s')"
 if [[ -s $FRESH_WORK/changes.diff ]]; then
     echo "    with the uncommitted changes of: $(git -C "$repo" diff --name-only HEAD | tr '\n' ' ')"
+fi
+if [[ -n $(tar -tf "$FRESH_WORK/new-files.tar") ]]; then
+    echo "    and the new files: $(tar -tf "$FRESH_WORK/new-files.tar" | tr '\n' ' ')"
 fi
 
 # The display for the run command: an Xvfb of this machine. A chroot shares
