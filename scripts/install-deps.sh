@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that a group of tasks needs, and only those
-# that are missing. Usage: install-deps.sh GROUP...  (groups: build, test, check)
+# that are missing. Usage: install-deps.sh GROUP...  (groups: build, test, package, check)
 # Safe to run again: with nothing missing it changes nothing.
 set -euo pipefail
 
@@ -22,6 +22,9 @@ declare -A groups=(
     # DAMAGE, MIT-SHM and XTEST, found with pkg-config. The test run without
     # root rights uses setpriv from util-linux, which every Debian system has.
     [test]="libgtest-dev libbenchmark-dev python3 xvfb xauth openbox xdotool x11-utils imagemagick fonts-dejavu-core dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0 clang libclang-rt-14-dev desktop-file-utils pkg-config libx11-dev libxext-dev libxdamage-dev libxfixes-dev libxtst-dev"
+    # The Debian package (scripts/package.sh): dpkg-buildpackage demands
+    # build-essential; debhelper runs the build, lintian checks the result.
+    [package]="build-essential dpkg-dev debhelper lintian"
     # What scripts/fresh-root-check.sh needs on the machine that runs it.
     [check]="mmdebstrap xvfb xdotool"
 )
