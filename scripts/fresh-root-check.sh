@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Proves that the README's two commands need nothing that install-deps.sh
-# does not install. Builds a minimal Debian 12 root (mmdebstrap's apt variant
-# with only ca-certificates, sudo and git, as on a bare machine), clones this
-# repository into it as an ordinary user with sudo rights and runs, as that
-# user: scripts/run.sh until the window "Form1" is shown on an Xvfb of this
-# machine, then scripts/test.sh to the end. The root is removed afterwards;
-# nothing stays mounted.
+# Proves that the README's commands need nothing that install-deps.sh does not
+# install, and that the Debian package installs and removes cleanly. Makes a
+# minimal Debian 12 root (mmdebstrap's apt variant with only ca-certificates,
+# sudo and git, as on a bare machine), clones this repository into it as an
+# ordinary user with sudo rights and runs, as that user: scripts/run.sh until
+# the window "Form1" is shown on an Xvfb of this machine, scripts/test.sh to
+# the end, then scripts/package.sh. In a second new root the package is
+# installed with apt-get, its program started until the window is shown, and
+# the package removed again; no file of it may stay. Each root is removed
+# afterwards; nothing stays mounted.
 # Needs root and Debian's mirror; installs mmdebstrap, Xvfb and xdotool here
 # when they are missing. Checks the commit checked out together with the
 # uncommitted changes and the new files that git does not ignore.
@@ -49,63 +52,150 @@ end_processes_in() {
 }
 
 # The machine as a user finds it after installation: a resolvable host name
-# for sudo, an ordinary user who may use sudo, and a clone of the repository.
-prepare_root() {
+# for sudo and an ordinary user who may use sudo.
+prepare_machine() {
     local rootfs=$1
     printf '127.0.0.1\tlocalhost\n127.0.1.1\t%s\n::1\tlocalhost ip6-localhost ip6-loopback\n' \
         "$(cat "$rootfs/etc/hostname")" >"$rootfs/etc/hosts"
     chroot "$rootfs" useradd --create-home --shell /bin/bash "$user"
     echo "$user ALL=(ALL:ALL) NOPASSWD: ALL" >"$rootfs/etc/sudoers.d/$user"
     chmod 0440 "$rootfs/etc/sudoers.d/$user"
+}
+
+clone_repository() {
+    local rootfs=$1
     cp "$FRESH_WORK/repo.bundle" "$FRESH_WORK/changes.diff" "$FRESH_WORK/new-files.tar" "$rootfs/tmp/"
     as_user "$rootfs" 'git -c advice.detachedHead=false clone -q /tmp/repo.bundle loggerview &&
         if [ -s /tmp/changes.diff ]; then git -C loggerview apply /tmp/changes.diff; fi &&
         tar -C loggerview -xf /tmp/new-files.tar'
 }
 
-# Starts scripts/run.sh and waits until the program's window is mapped on the
-# display, then ends the program.
-check_run_command() {
-    local rootfs=$1 log="$FRESH_WORK/run.log" window="" deadline=$((SECONDS + window_timeout))
-    step "scripts/run.sh as $user, until the window is shown (output in $log while it runs)"
-    as_user "$rootfs" "cd loggerview && DISPLAY=:$FRESH_DISPLAY scripts/run.sh" >"$log" 2>&1 &
-    local run_pid=$!
+# Runs COMMAND as the user in the background and waits until a window
+# "Form1" is mapped on the display, then ends the program. DESCRIPTION names
+# the command in messages.
+show_window() {
+    local rootfs=$1 description=$2 command=$3
+    local log="$FRESH_WORK/window.log" window="" deadline=$((SECONDS + window_timeout))
+    step "$description as $user, until the window is shown (output in $log while it runs)"
+    as_user "$rootfs" "export DISPLAY=:$FRESH_DISPLAY; $command" >"$log" 2>&1 &
+    local pid=$!
     until window=$(DISPLAY=:$FRESH_DISPLAY xdotool search --onlyvisible --name '^Form1$' 2>/dev/null); do
-        if ! kill -0 "$run_pid" 2>/dev/null || ((SECONDS >= deadline)); then
+        if ! kill -0 "$pid" 2>/dev/null || ((SECONDS >= deadline)); then
             grep '^==>' "$log" >&2
             echo "    ... last lines of its output:" >&2
             tail -n 60 "$log" >&2
-            kill "$run_pid" 2>/dev/null || true
-            fail "scripts/run.sh showed no window \"Form1\" (end of its output above)"
+            kill "$pid" 2>/dev/null || true
+            fail "$description showed no window \"Form1\" (end of its output above)"
         fi
         sleep 1
     done
-    grep '^==>' "$log"
+    grep '^==>' "$log" || true
     echo "    window \"Form1\" is shown:" \
         "$(DISPLAY=:$FRESH_DISPLAY xdotool getwindowgeometry "$window" | tr -s '\n ' ' ')"
     kill "$(DISPLAY=:$FRESH_DISPLAY xdotool getwindowpid "$window")"
-    wait "$run_pid" || true
+    wait "$pid" || true
     end_processes_in "$rootfs"
 }
 
-check_test_command() {
-    local rootfs=$1
-    step "scripts/test.sh as $user"
-    if ! as_user "$rootfs" 'cd loggerview && scripts/test.sh'; then
+# Runs COMMAND as the user in the root's clone; DESCRIPTION names it.
+run_in_clone() {
+    local rootfs=$1 description=$2 command=$3
+    step "$description as $user"
+    if ! as_user "$rootfs" "cd loggerview && $command"; then
         end_processes_in "$rootfs"
-        fail "scripts/test.sh failed in the fresh root (output above)"
+        fail "$description failed in the fresh root (output above)"
     fi
     end_processes_in "$rootfs"
 }
 
-# What mmdebstrap runs once the root is made, with /proc, /sys and /dev
-# mounted in it.
+# The README's commands, then the package build; the package is kept for the
+# second root.
+check_commands() {
+    local rootfs=$1 packages
+    prepare_machine "$rootfs"
+    clone_repository "$rootfs"
+    show_window "$rootfs" scripts/run.sh "cd loggerview && scripts/run.sh"
+    run_in_clone "$rootfs" scripts/test.sh scripts/test.sh
+    run_in_clone "$rootfs" scripts/package.sh scripts/package.sh
+    packages=("$rootfs/home/$user/loggerview/build-deb/"loggerview_*.deb)
+    if ((${#packages[@]} != 1)) || [[ ! -f ${packages[0]} ]]; then
+        fail "scripts/package.sh made no single loggerview_*.deb: ${packages[*]}"
+    fi
+    cp "${packages[0]}" "$FRESH_WORK/"
+}
+
+# apt-get as the user runs it: through sudo, without questions.
+user_apt() {
+    local rootfs=$1
+    shift
+    as_user "$rootfs" "sudo DEBIAN_FRONTEND=noninteractive apt-get $*"
+}
+
+# Every path of the root outside the records and caches of dpkg and apt,
+# logs, run-time state, temporary files and home folders.
+list_files() {
+    chroot "$1" find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /run \
+        -o -path /tmp -o -path /home -o -path /root -o -path /var/lib/dpkg \
+        -o -path /var/lib/apt -o -path /var/cache -o -path /var/log \) -prune -o -print |
+        LC_ALL=C sort
+}
+
+# Installs the package with apt-get as a user does, starts its program by
+# name as the desktop entry does, then removes the package again and
+# compares what is on disk with the state before.
+check_package() {
+    local rootfs=$1 deb entry left
+    deb=$(basename "$FRESH_WORK"/loggerview_*.deb)
+    prepare_machine "$rootfs"
+    cp "$FRESH_WORK/$deb" "$rootfs/tmp/"
+    user_apt "$rootfs" update -qq
+    list_files "$rootfs" >"$FRESH_WORK/files-before"
+
+    # Without recommended packages: the computed dependencies alone must do.
+    step "sudo apt-get install --no-install-recommends /tmp/$deb as $user"
+    user_apt "$rootfs" install -y --no-install-recommends "/tmp/$deb" ||
+        fail "apt-get could not install $deb"
+    # dpkg lists the root folder as "/.".
+    chroot "$rootfs" dpkg-query -L loggerview | sed 's|^/\.$|/|' | LC_ALL=C sort >"$FRESH_WORK/package-files"
+    echo "    $(wc -l <"$FRESH_WORK/package-files") paths of the package," \
+        "$(chroot "$rootfs" dpkg-query -W -f='${Depends}' loggerview)"
+    # The command line of the desktop entry, without its field codes.
+    entry=$(sed -n 's/^Exec=//p' "$rootfs/usr/share/applications/loggerview.desktop" | sed 's/ *%[a-zA-Z]//g')
+    [[ -n $entry ]] || fail "the installed desktop entry has no Exec line"
+    show_window "$rootfs" "the installed program (\"$entry\", as in its desktop entry)" "$entry"
+
+    step "sudo apt-get remove loggerview"
+    user_apt "$rootfs" remove -y -qq loggerview || fail "apt-get remove failed"
+    # The paths that the package brought: none may be left.
+    left=$(LC_ALL=C comm -23 "$FRESH_WORK/package-files" "$FRESH_WORK/files-before" |
+        while IFS= read -r path; do
+            if [[ -e $rootfs$path || -L $rootfs$path ]]; then echo "$path"; fi
+        done)
+    [[ -z $left ]] || fail "apt-get remove left paths of the package behind:"$'\n'"$left"
+    echo "    none of the package's paths is left"
+
+    # A package that left configuration files is still known to dpkg ("rc").
+    if chroot "$rootfs" dpkg-query -W loggerview >/dev/null 2>&1; then
+        step "sudo apt-get purge loggerview"
+        user_apt "$rootfs" purge -y -qq loggerview || fail "apt-get purge failed"
+    else
+        echo "    dpkg no longer knows the package: nothing is left to purge"
+    fi
+    step "sudo apt-get autoremove --purge (the dependencies)"
+    user_apt "$rootfs" autoremove --purge -y -qq || fail "apt-get autoremove failed"
+    list_files "$rootfs" >"$FRESH_WORK/files-after"
+    if ! diff -u "$FRESH_WORK/files-before" "$FRESH_WORK/files-after"; then
+        fail "the root differs from before the installation (see above)"
+    fi
+    echo "    the root's files are those from before the installation"
+}
+
+# What mmdebstrap runs once a root is made, with /proc, /sys and /dev mounted
+# in it: STAGE is "commands" or "package".
 in_root() {
-    local rootfs=$2
-    touch "$FRESH_WORK/root-made"
-    prepare_root "$rootfs"
-    check_run_command "$rootfs"
-    check_test_command "$rootfs"
+    local stage=$2 rootfs=$3
+    touch "$FRESH_WORK/made-$stage"
+    "check_$stage" "$rootfs"
 }
 
 if [[ ${1:-} == --in-root ]]; then
@@ -181,15 +271,21 @@ done
 FRESH_DISPLAY=$(head -n 1 "$FRESH_WORK/display")
 export FRESH_DISPLAY
 
-step "making a minimal Debian 12 root ($suite, apt variant, with ca-certificates, sudo, git)"
-started=$SECONDS
-# With /dev/null as target the root lives in a temporary folder (under
-# TMPDIR) that mmdebstrap removes when the hooks are done.
-if ! TMPDIR=$FRESH_WORK mmdebstrap --variant=apt --include=ca-certificates,sudo,git \
-    --customize-hook="bash '$self' --in-root \"\$1\"" "$suite" /dev/null "$mirror"; then
-    if [[ ! -e $FRESH_WORK/root-made ]]; then
-        fail "could not make the Debian 12 root (mmdebstrap needs root rights and the mirror $mirror; its output is above)"
+# Makes a minimal Debian 12 root in which mmdebstrap runs STAGE of this
+# script. With /dev/null as target the root lives in a temporary folder
+# (under TMPDIR) that mmdebstrap removes when its hooks are done.
+check_in_new_root() {
+    local stage=$1 description=$2 started=$SECONDS
+    step "making a minimal Debian 12 root ($suite, apt variant, with ca-certificates, sudo, git) for $description"
+    if ! TMPDIR=$FRESH_WORK mmdebstrap --variant=apt --include=ca-certificates,sudo,git \
+        --customize-hook="bash '$self' --in-root $stage \"\$1\"" "$suite" /dev/null "$mirror"; then
+        if [[ ! -e $FRESH_WORK/made-$stage ]]; then
+            fail "could not make the Debian 12 root (mmdebstrap needs root rights and the mirror $mirror; its output is above)"
+        fi
+        fail "$description failed in the fresh root after $((SECONDS - started)) s (output above)"
     fi
-    fail "failed in the fresh root after $((SECONDS - started)) s (output above)"
-fi
-step "both README commands passed in a fresh Debian 12 root in $((SECONDS - started)) s"
+    step "$description passed in a fresh Debian 12 root in $((SECONDS - started)) s"
+}
+
+check_in_new_root commands "the README commands and the package build"
+check_in_new_root package "installing and removing the package"
