@@ -266,37 +266,36 @@ void Toggle(benchmark::State &state)
     CountRecords(state);
 }
 
-// The key + on the chart, which halves the time span in view, then -, which
-// widens it again; each to its paint.
-void Zoom(benchmark::State &state)
+// The chart of the loaded recording, first zoomed in by `zoomIns` presses
+// of +; then per iteration the two keys in turn, each to its paint.
+void PressInTurn(benchmark::State &state, int zoomIns, Qt::Key first, Qt::Key second)
 {
     const std::unique_ptr<Form1> window = LoadedWindow(state);
     if (!window)
         return;
-    for (auto _ : state) {
+    for (int i = 0; i < zoomIns; ++i)
         bench::PressChartKey(*window, Qt::Key_Plus);
-        bench::PaintCompletely(*window);
-        bench::PressChartKey(*window, Qt::Key_Minus);
-        bench::PaintCompletely(*window);
+    for (auto _ : state) {
+        for (const Qt::Key key : {first, second}) {
+            bench::PressChartKey(*window, key);
+            bench::PaintCompletely(*window);
+        }
     }
     CountRecords(state);
 }
 
+// The key + on the chart, which halves the time span in view, then -, which
+// widens it again.
+void Zoom(benchmark::State &state)
+{
+    PressInTurn(state, 0, Qt::Key_Plus, Qt::Key_Minus);
+}
+
 // Half the recording in view, moved by a tenth with the Right key and back
-// with Left; each to its paint.
+// with Left.
 void Pan(benchmark::State &state)
 {
-    const std::unique_ptr<Form1> window = LoadedWindow(state);
-    if (!window)
-        return;
-    bench::PressChartKey(*window, Qt::Key_Plus);
-    for (auto _ : state) {
-        bench::PressChartKey(*window, Qt::Key_Right);
-        bench::PaintCompletely(*window);
-        bench::PressChartKey(*window, Qt::Key_Left);
-        bench::PaintCompletely(*window);
-    }
-    CountRecords(state);
+    PressInTurn(state, 1, Qt::Key_Right, Qt::Key_Left);
 }
 
 // Creation to first complete paint; tearing the window down is not timed.
