@@ -2,7 +2,6 @@
 
 #include "NumberFormatDetail.h"
 
-#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -10,10 +9,8 @@ namespace logger {
 
 TimeLabel::TimeLabel(std::string_view text)
 {
-    if (text.size() > Capacity)
+    if (!assign(text))
         throw std::length_error("time label longer than " + std::to_string(Capacity) + " bytes");
-    std::memcpy(m_text, text.data(), text.size());
-    m_size = static_cast<std::uint8_t>(text.size());
 }
 
 void TimeLabel::assignTime(double seconds, std::string_view decimalSeparator)

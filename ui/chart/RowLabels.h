@@ -2,9 +2,10 @@
 
 #include "UnwrittenAllocator.h"
 
+#include <logger/TimeLabel.h>
+
+#include <atomic>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -12,12 +13,10 @@
 #include <vector>
 
 // The row labels of a grid as UTF-8, 16 bytes a row: a label of up to 15
-// bytes (every time label of a logger file) is held inline, a longer one
-// aside. Labels of different rows may be set on different threads. Not
-// std::string, which takes 16 bytes more a row (the benchmark's heap per
-// record) and 1.6 times as long to set (SetRowLabels), nor logger::TimeLabel,
-// whose constructor from text is a call into the library for every label:
-// 1.8 times as long.
+// bytes (every time label of a logger file) is held inline as the library's
+// own time labels are, a longer one aside. Labels of different rows may be set
+// on different threads. Not std::string, which takes 16 bytes more a row (the
+// benchmark's heap per record) and 1.6 times as long to set (SetRowLabels).
 class RowLabels {
 public:
     std::size_t size() const { return m_slots.size(); }
@@ -29,47 +28,20 @@ public:
 
     void assign(std::size_t index, std::string_view text)
     {
-        Slot &slot = m_slots[index];
-        if (text.size() > InlineBytes || slot.size == Long) {
-            assignAside(index, text);
+        // While no label is held aside, no slot can stand for one.
+        if (m_asideCount.load(std::memory_order_relaxed) == 0 && m_slots[index].assign(text))
             return;
-        }
-        CopyShort(slot.text, text);
-        slot.size = static_cast<std::uint8_t>(text.size());
+        assignAside(index, text);
     }
     std::string_view operator[](std::size_t index) const;
 
 private:
-    static constexpr std::size_t InlineBytes = 15;
-    static constexpr std::uint8_t Long = 0xFF; // the label is in m_long
-
-    struct Slot {
-        char text[InlineBytes];
-        std::uint8_t size;
-    };
-
+    // A label too long for its slot, or one in place of such a label.
     void assignAside(std::size_t index, std::string_view text);
 
-    // Up to InlineBytes bytes in two overlapping copies of fixed size, which
-    // the compiler makes as plain moves rather than a call to memcpy for each
-    // of a million labels (SetRowLabels).
-    static void CopyShort(char *to, std::string_view text)
-    {
-        const std::size_t n = text.size();
-        const char *from = text.data();
-        if (n >= 8) {
-            std::memcpy(to, from, 8);
-            std::memcpy(to + n - 8, from + n - 8, 8);
-        } else if (n >= 4) {
-            std::memcpy(to, from, 4);
-            std::memcpy(to + n - 4, from + n - 4, 4);
-        } else {
-            for (std::size_t i = 0; i < n; ++i)
-                to[i] = from[i];
-        }
-    }
-
-    std::vector<Slot, UnwrittenAllocator<Slot>> m_slots;
-    std::unordered_map<std::size_t, std::string> m_long; // by index
-    std::mutex m_longGuard;                              // for setting labels on several threads
+    // The slot of a label held aside is empty.
+    std::vector<logger::TimeLabel, UnwrittenAllocator<logger::TimeLabel>> m_slots;
+    std::unordered_map<std::size_t, std::string> m_aside; // by index
+    std::atomic<std::size_t> m_asideCount = 0;            // m_aside.size(), read without the lock
+    std::mutex m_asideGuard;                              // for setting labels on several threads
 };

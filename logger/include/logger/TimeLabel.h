@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace logger {
@@ -19,6 +20,30 @@ public:
     TimeLabel() = default;
     // Throws std::length_error for a text longer than Capacity bytes.
     explicit TimeLabel(std::string_view text);
+    // Takes a text of up to Capacity bytes; a longer one leaves the label as
+    // it was and gives false.
+    bool assign(std::string_view text) noexcept
+    {
+        const std::size_t n = text.size();
+        if (n > Capacity)
+            return false;
+        // Two overlapping copies of fixed size, which the compiler makes as
+        // plain moves rather than a call to memcpy for each of a million
+        // labels (benchmark SetRowLabels).
+        const char *from = text.data();
+        if (n >= 8) {
+            std::memcpy(m_text, from, 8);
+            std::memcpy(m_text + n - 8, from + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(m_text, from, 4);
+            std::memcpy(m_text + n - 4, from + n - 4, 4);
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                m_text[i] = from[i];
+        }
+        m_size = static_cast<std::uint8_t>(n);
+        return true;
+    }
     // Becomes "#0.00" of the time, then "s". Throws std::length_error where
     // that is longer than Capacity bytes: never for the times of a logger file
     // with a separator of up to 6 bytes.
