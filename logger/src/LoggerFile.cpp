@@ -2,15 +2,10 @@
 
 #include <logger/LoggerError.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <string>
-#include <system_error>
-#include <utility>
+#include "RegularFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string>
+#include <utility>
 
 namespace logger {
 
@@ -42,47 +37,14 @@ std::string ReasonText(LoggerErrorReason reason)
 std::string Message(LoggerErrorReason reason, const std::filesystem::path &path)
 {
     std::string text = ReasonText(reason);
-    if (!path.empty())
-        text += ": " + path.string();
+    if (!path.empty()) {
+        // UTF-8 on every platform, whatever the code page of a Windows system.
+        const std::u8string name = path.u8string();
+        text += ": ";
+        text.append(name.begin(), name.end());
+    }
     return text;
 }
-
-// The reason for an errno of stat or open.
-LoggerErrorReason OpenFailure(int error)
-{
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return LoggerErrorReason::Missing;
-    case EACCES:
-    case EPERM:
-        return LoggerErrorReason::NoPermission;
-    default:
-        return LoggerErrorReason::CannotOpen;
-    }
-}
-
-LoggerErrorReason NotRegular(bool directory)
-{
-    return directory ? LoggerErrorReason::Directory : LoggerErrorReason::SpecialFile;
-}
-
-// Closes the descriptor on every way out of ReadLoggerFile.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) noexcept : m_fd(fd) {}
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const noexcept { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 } // namespace
 
@@ -100,51 +62,7 @@ LoggerFile::LoggerFile(std::vector<std::uint8_t> bytes) : m_bytes(std::move(byte
 
 LoggerFile ReadLoggerFile(const std::filesystem::path &path)
 {
-    // Look before opening: opening a FIFO could block, and a device such as
-    // /dev/zero must never be read.
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (error || !std::filesystem::exists(status))
-        throw LoggerError(error ? OpenFailure(error.value()) : LoggerErrorReason::Missing, path);
-    if (!std::filesystem::is_regular_file(status))
-        throw LoggerError(NotRegular(std::filesystem::is_directory(status)), path);
-
-    // O_NONBLOCK keeps a FIFO swapped in after the check from blocking the
-    // open; fstat then judges what was really opened.
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0)
-        throw LoggerError(OpenFailure(errno), path);
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0)
-        throw LoggerError(LoggerErrorReason::CannotRead, path);
-    if (!S_ISREG(info.st_mode))
-        throw LoggerError(NotRegular(S_ISDIR(info.st_mode)), path);
-    if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > MaxFileSize)
-        throw LoggerError(LoggerErrorReason::TooLarge, path);
-
-    // The size is only a hint: the file may shrink or grow while it is read.
-    // One byte more than the limit is enough to see that it grew past it.
-    constexpr std::size_t readLimit = MaxFileSize + 1;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size) + 1);
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (bytes.size() == readLimit)
-                break;
-            bytes.resize(std::min(readLimit, 2 * bytes.size()));
-        }
-        const ssize_t got = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw LoggerError(LoggerErrorReason::CannotRead, path);
-        }
-        if (got == 0)
-            break;
-        filled += static_cast<std::size_t>(got);
-    }
-    bytes.resize(filled);
-
+    std::vector<std::uint8_t> bytes = detail::ReadRegularFile(path);
     try {
         return LoggerFile(std::move(bytes));
     } catch (const LoggerError &e) {

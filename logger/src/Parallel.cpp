@@ -1,12 +1,10 @@
 #include <logger/Parallel.h>
 
+#include "UsableCores.h"
+
 #include <algorithm>
 #include <atomic>
 #include <utility>
-
-#if __has_include(<sched.h>)
-#include <sched.h>
-#endif
 
 namespace logger {
 
@@ -16,25 +14,13 @@ std::atomic<std::size_t> forcedPartCount{0}; // 0: not forced
 std::atomic<ThreadStarts> threadStarts{ThreadStarts::Succeed};
 std::atomic<std::size_t> threadStartCount{0};
 
-// The cores that this process may run on, which may be fewer than the
-// machine has.
-std::size_t UsableCores()
-{
-#ifdef CPU_COUNT
-    cpu_set_t cores;
-    if (::sched_getaffinity(0, sizeof cores, &cores) == 0)
-        return static_cast<std::size_t>(CPU_COUNT(&cores));
-#endif
-    return std::thread::hardware_concurrency();
-}
-
 } // namespace
 
 std::size_t PartCount(std::size_t items)
 {
     if (const std::size_t forced = forcedPartCount.load(); forced != 0)
         return std::clamp<std::size_t>(forced, 1, std::max<std::size_t>(items, 1));
-    const std::size_t cores = std::clamp<std::size_t>(UsableCores(), 1, MaxParts);
+    const std::size_t cores = std::clamp<std::size_t>(detail::UsableCores(), 1, MaxParts);
     return std::clamp<std::size_t>(items / MinItemsPerPart, 1, cores);
 }
 
