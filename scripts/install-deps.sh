@@ -21,7 +21,10 @@ declare -A groups=(
     # whole-process benchmark watches and types on the X server through Xlib,
     # DAMAGE, MIT-SHM and XTEST, found with pkg-config. The test run without
     # root rights uses setpriv from util-linux, which every Debian system has.
-    [test]="libgtest-dev libbenchmark-dev python3 xvfb xauth openbox xdotool x11-utils imagemagick fonts-dejavu-core dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0 clang libclang-rt-14-dev desktop-file-utils pkg-config libx11-dev libxext-dev libxdamage-dev libxfixes-dev libxtst-dev"
+    # The library's tests for Windows: MinGW-w64's compiler with POSIX threads,
+    # GoogleTest's sources (the googletest package, which libgtest-dev
+    # depends on) and Wine's 64-bit loader to run them.
+    [test]="libgtest-dev libbenchmark-dev python3 xvfb xauth openbox xdotool x11-utils imagemagick fonts-dejavu-core dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0 clang libclang-rt-14-dev desktop-file-utils pkg-config libx11-dev libxext-dev libxdamage-dev libxfixes-dev libxtst-dev g++-mingw-w64-x86-64-posix wine64"
     # The Debian package (scripts/package.sh): dpkg-buildpackage demands
     # build-essential; debhelper runs the build, lintian checks the result.
     [package]="build-essential dpkg-dev debhelper lintian"

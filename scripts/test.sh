@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, builds everything and runs all
-# tests, the end-to-end test under its own X server included; then fuzzes the
-# library for about a minute and runs the tests again under sanitizers
-# (address and undefined behaviour, then threads).
+# tests, the end-to-end test under its own X server included, and the
+# library's tests built for Windows under Wine; then fuzzes the library for
+# about a minute and runs the tests again under sanitizers (address and
+# undefined behaviour, then threads).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -23,6 +24,8 @@ echo "==> Building with $jobs jobs"
 cmake --build "$build" --parallel "$jobs"
 echo "==> Running the tests"
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
+echo "==> The library's tests built for Windows and run under Wine"
+bash "$root/scripts/windows-test.sh"
 echo "==> Fuzzing the library (about a minute)"
 bash "$root/scripts/fuzz.sh"
 echo "==> Tests under AddressSanitizer and UndefinedBehaviorSanitizer, then ThreadSanitizer"

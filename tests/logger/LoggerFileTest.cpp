@@ -8,15 +8,36 @@
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <winioctl.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace logger {
 namespace {
 
 using test::LoggerBytes;
 using test::TempFolder;
+using test::WriteBytes;
+
+// The text of a path as the library's messages carry it.
+std::string Utf8(const std::filesystem::path &path)
+{
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
 
 // Byte i holds a value derived from i, so every record is different.
 std::vector<std::uint8_t> PatternBytes(std::size_t size)
@@ -108,6 +129,12 @@ TEST(LoggerFileBytes, OutsideTheLimitsAreRefusedWithoutPath)
     EXPECT_EQ(error->reason(), LoggerErrorReason::TooLarge);
 }
 
+// Thrown where this system cannot have the file that a case needs; the
+// case is skipped with the reason.
+struct NotOnThisSystem {
+    const char *reason;
+};
+
 // Each case prepares a path in the folder (or elsewhere) that must be refused.
 struct ErrorCase {
     const char *name;
@@ -120,12 +147,105 @@ std::filesystem::path Bytes(const TempFolder &folder, std::size_t size)
     return folder.write("short.bin", std::vector<std::uint8_t>(size, 0x02));
 }
 
+// Where the platforms differ: each preparer makes its file where it can and
+// says why not elsewhere.
+#ifdef _WIN32
+
+std::filesystem::path Fifo(const TempFolder &)
+{
+    throw NotOnThisSystem{"FIFOs are POSIX files; Windows' pipes are the case NamedPipe"};
+}
+
+std::filesystem::path PosixDevice(const char *)
+{
+    throw NotOnThisSystem{"/dev is POSIX's; Windows' devices are the cases Nul, Con, Com1, ..."};
+}
+
+std::filesystem::path WindowsDevice(const char *name)
+{
+    return name;
+}
+
+// A pipe whose server stays there until the test program ends.
+std::filesystem::path NamedPipe(const TempFolder &)
+{
+    static const std::wstring name =
+        L"\\\\.\\pipe\\logger-test-" + std::to_wstring(::GetCurrentProcessId());
+    static const HANDLE server = ::CreateNamedPipeW(
+        name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 0, 0, nullptr);
+    if (server == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("CreateNamedPipeW failed");
+    return name;
+}
+
+// std::filesystem of MinGW makes no links on Windows.
+std::filesystem::path LinkTo(const TempFolder &folder, const std::filesystem::path &target)
+{
+    const std::filesystem::path path = folder.path() / "link.bin";
+    if (!::CreateSymbolicLinkW(path.c_str(), target.c_str(),
+                               SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+        if (::GetLastError() == ERROR_PRIVILEGE_NOT_HELD)
+            throw NotOnThisSystem{"symbolic links need developer mode or administrator rights"};
+        throw std::runtime_error("CreateSymbolicLinkW failed");
+    }
+    return path;
+}
+
+bool UnderWine()
+{
+    // Wine's ntdll has this function, Windows' has not.
+    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+std::filesystem::path LinkLoop(const TempFolder &folder)
+{
+    if (UnderWine())
+        throw NotOnThisSystem{"Wine reports a loop of links as missing, Windows as unresolvable"};
+    return LinkTo(folder, folder.path() / "link.bin");
+}
+
+// A device behind a name that gives no hint of it. Wine's links lead to
+// files only, but its drive Z: shows the host's devices.
+std::filesystem::path LinkToNul(const TempFolder &folder)
+{
+    if (UnderWine())
+        return "Z:\\dev\\null";
+    return LinkTo(folder, WindowsDevice("\\\\.\\NUL"));
+}
+
+// A file of `size` bytes that takes no room on the disk. MinGW's
+// resize_file refuses sizes beyond the free room.
 std::filesystem::path Sparse(const TempFolder &folder, std::uintmax_t size)
 {
     const std::filesystem::path path = folder.write("large.bin", {});
-    std::filesystem::resize_file(path, size);
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot open " + Utf8(path));
+    DWORD ignored = 0;
+    ::DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+    const bool resized =
+        ::SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end) != 0;
+    ::CloseHandle(file);
+    if (!resized)
+        throw std::runtime_error("cannot resize " + Utf8(path));
     return path;
 }
+
+std::filesystem::path UnreadableFile(const TempFolder &)
+{
+    throw NotOnThisSystem{
+        "Windows grants reading by access control lists, which permissions() leaves"};
+}
+
+std::filesystem::path ProcFile(const char *)
+{
+    throw NotOnThisSystem{"/proc is Linux's"};
+}
+
+#else
 
 std::filesystem::path Fifo(const TempFolder &folder)
 {
@@ -135,12 +255,61 @@ std::filesystem::path Fifo(const TempFolder &folder)
     return path;
 }
 
+std::filesystem::path PosixDevice(const char *name)
+{
+    return name;
+}
+
+std::filesystem::path WindowsDevice(const char *)
+{
+    throw NotOnThisSystem{"NUL, CON, COM1 and CONIN$ are devices on Windows only"};
+}
+
+std::filesystem::path NamedPipe(const TempFolder &)
+{
+    throw NotOnThisSystem{"\\\\.\\pipe\\ is Windows'; POSIX pipes are the case Fifo"};
+}
+
 std::filesystem::path LinkTo(const TempFolder &folder, const std::filesystem::path &target)
 {
     const std::filesystem::path path = folder.path() / "link.bin";
     std::filesystem::create_symlink(target, path);
     return path;
 }
+
+std::filesystem::path LinkLoop(const TempFolder &folder)
+{
+    return LinkTo(folder, folder.path() / "link.bin");
+}
+
+std::filesystem::path LinkToNul(const TempFolder &folder)
+{
+    return LinkTo(folder, WindowsDevice("\\\\.\\NUL"));
+}
+
+// A file of `size` bytes that takes no room on the disk.
+std::filesystem::path Sparse(const TempFolder &folder, std::uintmax_t size)
+{
+    const std::filesystem::path path = folder.write("large.bin", {});
+    std::filesystem::resize_file(path, size);
+    return path;
+}
+
+std::filesystem::path UnreadableFile(const TempFolder &folder)
+{
+    if (::geteuid() == 0)
+        throw NotOnThisSystem{"root reads every file"};
+    const std::filesystem::path path = folder.write("secret.bin", LoggerBytes(10, {{}}));
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    return path;
+}
+
+std::filesystem::path ProcFile(const char *name)
+{
+    return name;
+}
+
+#endif
 
 const ErrorCase errorCases[] = {
     {"Missing", [](const TempFolder &f) { return f.path() / "none.bin"; },
@@ -149,17 +318,30 @@ const ErrorCase errorCases[] = {
      LoggerErrorReason::Missing},
     {"FileAsFolder", [](const TempFolder &f) { return Bytes(f, 8) / "f.bin"; },
      LoggerErrorReason::Missing},
-    {"LinkLoop", [](const TempFolder &f) { return LinkTo(f, f.path() / "link.bin"); },
-     LoggerErrorReason::CannotOpen},
+    {"LinkLoop", LinkLoop, LoggerErrorReason::CannotOpen},
     {"Directory", [](const TempFolder &f) { return f.path(); }, LoggerErrorReason::Directory},
     // Opening a FIFO for reading would wait for a writer: it must come back at once.
     {"Fifo", Fifo, LoggerErrorReason::SpecialFile},
-    {"DevZero", [](const TempFolder &) { return std::filesystem::path("/dev/zero"); },
+    {"DevZero", [](const TempFolder &) { return PosixDevice("/dev/zero"); },
      LoggerErrorReason::SpecialFile},
-    {"DevNull", [](const TempFolder &) { return std::filesystem::path("/dev/null"); },
+    {"DevNull", [](const TempFolder &) { return PosixDevice("/dev/null"); },
      LoggerErrorReason::SpecialFile},
-    {"LinkToDevZero", [](const TempFolder &f) { return LinkTo(f, "/dev/zero"); },
+    {"LinkToDevZero", [](const TempFolder &f) { return LinkTo(f, PosixDevice("/dev/zero")); },
      LoggerErrorReason::SpecialFile},
+    // Windows' devices, by their reserved names in any case (nul also in a
+    // folder) and behind a link; opening a serial port could wait.
+    {"Nul", [](const TempFolder &) { return WindowsDevice("NUL"); },
+     LoggerErrorReason::SpecialFile},
+    {"NulInFolder", [](const TempFolder &f) { return f.path() / WindowsDevice("nul"); },
+     LoggerErrorReason::SpecialFile},
+    {"Con", [](const TempFolder &) { return WindowsDevice("CON"); },
+     LoggerErrorReason::SpecialFile},
+    {"ConsoleInput", [](const TempFolder &) { return WindowsDevice("CONIN$"); },
+     LoggerErrorReason::SpecialFile},
+    {"Com1", [](const TempFolder &) { return WindowsDevice("COM1"); },
+     LoggerErrorReason::SpecialFile},
+    {"LinkToNul", LinkToNul, LoggerErrorReason::SpecialFile},
+    {"NamedPipe", NamedPipe, LoggerErrorReason::SpecialFile},
     {"Empty", [](const TempFolder &f) { return Bytes(f, 0); }, LoggerErrorReason::TooShort},
     {"OneByte", [](const TempFolder &f) { return Bytes(f, 1); }, LoggerErrorReason::TooShort},
     {"ThreeBytes", [](const TempFolder &f) { return Bytes(f, 3); }, LoggerErrorReason::TooShort},
@@ -182,12 +364,17 @@ class ReadError : public testing::TestWithParam<ErrorCase> {};
 TEST_P(ReadError, IsReportedWithReasonAndPath)
 {
     const TempFolder folder;
-    const std::filesystem::path path = GetParam().prepare(folder);
+    std::filesystem::path path;
+    try {
+        path = GetParam().prepare(folder);
+    } catch (const NotOnThisSystem &notHere) {
+        GTEST_SKIP() << notHere.reason;
+    }
     const auto error = Refusal([&path] { ReadLoggerFile(path); });
     ASSERT_TRUE(error) << "read succeeded";
     EXPECT_EQ(error->reason(), GetParam().reason);
     EXPECT_EQ(error->path(), path);
-    EXPECT_NE(std::string(error->what()).find(path.string()), std::string::npos);
+    EXPECT_NE(std::string(error->what()).find(Utf8(path)), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(, ReadError, testing::ValuesIn(errorCases),
@@ -195,11 +382,13 @@ INSTANTIATE_TEST_SUITE_P(, ReadError, testing::ValuesIn(errorCases),
 
 TEST(ReadLoggerFile, UnreadableFileIsRefusedForPermission)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     const TempFolder folder;
-    const std::filesystem::path path = folder.write("secret.bin", LoggerBytes(10, {{}}));
-    std::filesystem::permissions(path, std::filesystem::perms::none);
+    std::filesystem::path path;
+    try {
+        path = UnreadableFile(folder);
+    } catch (const NotOnThisSystem &notHere) {
+        GTEST_SKIP() << notHere.reason;
+    }
     const auto error = Refusal([&path] { ReadLoggerFile(path); });
     ASSERT_TRUE(error) << "read succeeded";
     EXPECT_EQ(error->reason(), LoggerErrorReason::NoPermission);
@@ -209,8 +398,14 @@ TEST(ReadLoggerFile, UnreadableFileIsRefusedForPermission)
 // with content, as it can be for a file that grows while it is read.
 TEST(ReadLoggerFile, ReadsTheBytesReallyThereNotTheReportedSize)
 {
-    const LoggerFile file = ReadLoggerFile("/proc/self/status");
-    EXPECT_EQ(std::filesystem::file_size("/proc/self/status"), 0u);
+    std::filesystem::path path;
+    try {
+        path = ProcFile("/proc/self/status");
+    } catch (const NotOnThisSystem &notHere) {
+        GTEST_SKIP() << notHere.reason;
+    }
+    const LoggerFile file = ReadLoggerFile(path);
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
     const std::string text(file.bytes().begin(), file.bytes().end());
     EXPECT_EQ(text.rfind("Name:", 0), 0u) << text;
 }
@@ -219,7 +414,12 @@ TEST(ReadLoggerFile, ReadsTheBytesReallyThereNotTheReportedSize)
 // grows past the limit while it is read.
 TEST(ReadLoggerFile, RefusesBytesPastTheLimitWhateverTheReportedSize)
 {
-    const std::filesystem::path path = "/proc/kallsyms";
+    std::filesystem::path path;
+    try {
+        path = ProcFile("/proc/kallsyms");
+    } catch (const NotOnThisSystem &notHere) {
+        GTEST_SKIP() << notHere.reason;
+    }
     std::ifstream in(path, std::ios::binary);
     in.ignore(std::numeric_limits<std::streamsize>::max());
     if (!in.eof() || static_cast<std::uintmax_t>(in.gcount()) <= MaxFileSize)
@@ -227,6 +427,37 @@ TEST(ReadLoggerFile, RefusesBytesPastTheLimitWhateverTheReportedSize)
     const auto error = Refusal([&path] { ReadLoggerFile(path); });
     ASSERT_TRUE(error) << "read succeeded";
     EXPECT_EQ(error->reason(), LoggerErrorReason::TooLarge);
+}
+
+// Windows opens a name by its UTF-16 text, POSIX by its bytes (here UTF-8):
+// either way, characters beyond any code page reach the file and come back
+// in the error.
+TEST(ReadLoggerFile, OpensNamesBeyondAnyCodePage)
+{
+    const TempFolder folder;
+    const std::filesystem::path path =
+        folder.path() / std::filesystem::path(u8"Fahrt über die Brücke 測定 🚀.bin");
+    WriteBytes(path, LoggerBytes(10, {{600, 1}}));
+    EXPECT_EQ(ReadLoggerFile(path).record(1).zCount, 600);
+
+    const std::filesystem::path missing = folder.path() / std::filesystem::path(u8"Größe 測定.bin");
+    const auto error = Refusal([&missing] { ReadLoggerFile(missing); });
+    ASSERT_TRUE(error) << "read succeeded";
+    EXPECT_EQ(error->reason(), LoggerErrorReason::Missing);
+    EXPECT_EQ(error->path(), missing);
+    EXPECT_NE(std::string(error->what()).find("Größe 測定.bin"), std::string::npos);
+}
+
+// Only the names themselves are reserved on Windows, not names that begin
+// like them.
+TEST(ReadLoggerFile, NamesThatBeginLikeDevicesAreFiles)
+{
+    const TempFolder folder;
+    for (const char *name :
+         {"console.bin", "nullpunkt.bin", "com10.bin", "aux_2.bin", "prn-1.bin"}) {
+        const std::filesystem::path path = folder.write(name, LoggerBytes(10, {{600, 1}}));
+        EXPECT_EQ(ReadLoggerFile(path).record(1).zCount, 600) << name;
+    }
 }
 
 TEST(ReadLoggerFile, ReadsTheFileAgainEveryTime)

@@ -7,11 +7,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <stdlib.h>
 
 namespace logger {
 
@@ -46,11 +45,19 @@ class TempFolder {
 public:
     TempFolder()
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "logger-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
+        // A random name that no other test has taken: only the process that
+        // creates the folder gets true.
+        std::random_device seed;
+        std::mt19937_64 random(std::uint64_t{seed()} << 32 | seed());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            m_path = std::filesystem::temp_directory_path()
+                     / ("logger-test-" + std::to_string(random()));
+            if (std::filesystem::create_directory(m_path)) {
+                std::filesystem::permissions(m_path, std::filesystem::perms::owner_all);
+                return;
+            }
+        }
+        throw std::runtime_error("no fresh temporary folder");
     }
     TempFolder(const TempFolder &) = delete;
     TempFolder &operator=(const TempFolder &) = delete;

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Builds the library and its GoogleTest tests for 64-bit Windows with
+# MinGW-w64 in build-windows (GoogleTest too, from the sources of Debian's
+# googletest package) and runs them under Wine: in a Wine prefix of its own
+# in that folder, without a display, and with no Wine process left running
+# afterwards. Needs the packages of scripts/install-deps.sh test.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$root/build-windows"
+jobs=$(nproc)
+toolchain="$root/cmake/mingw-w64-x86_64.cmake"
+googletest_source=/usr/src/googletest
+# Debian's wine64 package keeps its binaries in Wine's library folder.
+wine_dir=/usr/lib/wine
+
+for needed in "$wine_dir/wine64" "$wine_dir/wineserver" "$googletest_source/CMakeLists.txt"; do
+    if [[ ! -e $needed ]]; then
+        echo "windows-test: $needed is missing; run scripts/install-deps.sh test" >&2
+        exit 1
+    fi
+done
+
+# Quiet, headless, and without the offer to install Wine's .NET and HTML
+# engines, which would wait for an answer.
+export WINEPREFIX="$build/wine"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+# Wine keeps Windows' UTF-16 names as Unix names in the locale's encoding,
+# and only UTF-8 holds them all; Windows' code page there stays 1252.
+export LC_ALL=C.UTF-8
+
+# Ending the prefix's Wine server ends every Wine process of the prefix.
+end_wine() {
+    "$wine_dir/wineserver" -k 2>/dev/null || true
+    "$wine_dir/wineserver" -w 2>/dev/null || true
+}
+trap end_wine EXIT
+
+echo "==> Building GoogleTest for Windows in $build/googletest"
+cmake -S "$googletest_source" -B "$build/googletest" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF \
+    -DCMAKE_INSTALL_PREFIX="$build/googletest-install" -Wno-dev >/dev/null
+cmake --build "$build/googletest" --parallel "$jobs"
+cmake --install "$build/googletest" >/dev/null
+
+echo "==> Building the library and its tests for Windows in $build/project"
+cmake -S "$root" -B "$build/project" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOGGERVIEW_BUILD_UI=OFF \
+    -DGTest_DIR="$build/googletest-install/lib/cmake/GTest" >/dev/null
+cmake --build "$build/project" --parallel "$jobs"
+
+# Made once before the tests, which would otherwise race to make it.
+echo "==> Preparing the Wine prefix $WINEPREFIX"
+if ! "$wine_dir/wine64" wineboot --init >"$build/wineboot.log" 2>&1; then
+    cat "$build/wineboot.log" >&2
+    echo "windows-test: Wine could not prepare its prefix (output above)" >&2
+    exit 1
+fi
+
+echo "==> Running the tests under Wine"
+ctest --test-dir "$build/project" --output-on-failure --parallel "$jobs"
+
+# Each executable's summary, then what was skipped on Windows and why (the
+# line after "Skipped").
+log="$build/project/Testing/Temporary/LastTest.log"
+echo "==> Under Wine:"
+awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 }
+     /^\[  (PASSED|SKIPPED|FAILED) +\] [0-9]+ test/ { sub(/, listed below:$/, ""); print "    " name ": " $0 }' "$log"
+echo "==> Skipped on Windows:"
+awk '/^\[ RUN      \]/ { test = $4 } /: Skipped$/ { getline reason; print "    " test ": " reason }' "$log"
