@@ -1,12 +1,12 @@
 #include "ErrorMessage.h"
 
+#include "LocalPath.h"
+
 #include <QLocale>
 #include <QMessageBox>
 #include <QStringList>
 
 #include <logger/LoggerFile.h>
-
-#include <string_view>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -48,11 +48,7 @@ QString ErrorMessage::reasonText(logger::LoggerErrorReason reason)
 
 QString ErrorMessage::reasonText(const logger::LoggerError &error)
 {
-    // U+FFFD in UTF-8: where a name that is not UTF-8 was turned into text
-    // and back, its bytes are lost and the file cannot be found.
-    constexpr std::string_view replacement = "\xEF\xBF\xBD";
-    if (error.reason() == logger::LoggerErrorReason::Missing
-        && error.path().native().find(replacement) != std::string::npos)
+    if (error.reason() == logger::LoggerErrorReason::Missing && MayHaveLostBytes(error.path()))
         return lossyNameReason();
     return reasonText(error.reason());
 }

@@ -1,6 +1,7 @@
 #include "FileDrop.h"
 
-#include <QByteArray>
+#include "LocalPath.h"
+
 #include <QMimeData>
 #include <QSysInfo>
 #include <QUrl>
@@ -20,16 +21,9 @@ std::optional<std::filesystem::path> DroppedLocalFile(const QMimeData *data)
     const QString host = url.host();
     if (!host.isEmpty() && host != u"localhost"_s && host != QSysInfo::machineHostName())
         return std::nullopt;
-    // Decoded from the URL's own percent-encoding rather than by
-    // toLocalFile(), which replaces bytes that are not UTF-8.
-    const QByteArray bytes =
-        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-    // A zero byte would end the name early and open another file.
-    if (bytes.isEmpty() || bytes.contains('\0'))
-        return std::nullopt;
-    std::filesystem::path path(bytes.toStdString());
+    std::optional<std::filesystem::path> path = LocalPathFromFileUrl(url);
     std::error_code error;
-    if (std::filesystem::is_directory(path, error))
+    if (!path || std::filesystem::is_directory(*path, error))
         return std::nullopt;
     return path;
 }
