@@ -1,6 +1,7 @@
 #include "OpenFileDialog.h"
 
 #include <QAbstractFileIconProvider>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -90,11 +91,19 @@ void sizeForTexts(QFileDialog &dialog)
 // and nothing turns that off. The program keeps no state from one run to the
 // next, so the dialog's settings go where no file can ever be made: a folder
 // inside /dev/null. Reading finds nothing, writing fails without a word.
+// Windows keeps native settings in the registry, which takes no path, so
+// there the settings are INI files, in a folder inside the program's file.
 void keepNoDialogSettings()
 {
     static const bool kept = [] {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, u"/dev/null"_s);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, u"/dev/null"_s);
+#ifdef Q_OS_WIN
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        const QString nowhere = QCoreApplication::applicationFilePath() + u"/settings"_s;
+#else
+        const QString nowhere = u"/dev/null"_s;
+#endif
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
         return true;
     }();
     (void)kept;
