@@ -175,8 +175,14 @@ open_dialog() {
     wait_for "the open dialog to take the keyboard" dialog_active
 }
 
-# "count left top right bottom" of the yellow series, legend marker left out.
-series_yellow() { "${pixels[@]}" yellow "$out/$1.ppm" "${chart_box[@]}" "${legend_box[@]}"; }
+# "count left top right bottom" of the yellow series in the plot: the legend
+# marker left out, and the overview strip of the whole recording under the
+# time axis too.
+below_plot=110
+series_yellow() {
+    "${pixels[@]}" yellow "$out/$1.ppm" "${chart_box[0]}" "${chart_box[1]}" "${chart_box[2]}" \
+        $((chart_box[3] - below_plot)) "${legend_box[@]}"
+}
 
 # What assistive technology reads of the program, one "DEPTH<TAB>ROLE<TAB>NAME"
 # a line. Debian's python3, whose GObject bindings (python3-gi) reach AT-SPI.
@@ -301,7 +307,9 @@ settled_shot 01-start
 # Before a load only the legend marker of series h is yellow.
 read -r count left top right bottom <<<"$("${pixels[@]}" yellow "$out/01-start.ppm" "${chart_box[@]}")"
 ((count > 0)) || fail "no yellow legend marker at start"
-legend_box=($((left - 2)) $((top - 2)) $((right - left + 5)) $((bottom - top + 5)))
+# The legend's column, from its markers to the chart's right edge: the legend
+# stays vertically centred while the layout of the plot changes.
+legend_box=($((left - 2)) "${chart_box[1]}" $((chart_box[0] + chart_box[2] - left + 2)) "${chart_box[3]}")
 echo "    legend marker of h at ${left},${top}..${right},${bottom}"
 
 step "Read through AT-SPI: a frame, its controls, a status bar of five panels"

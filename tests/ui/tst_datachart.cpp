@@ -1,12 +1,13 @@
 #include "chart/DataChart.h"
 #include "chart/Decimation.h"
+#include "chart/NumberText.h"
 #include "chart/ValueScale.h"
 
-#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QLegend>
 #include <QLineSeries>
+#include <QLocale>
 #include <QTest>
 #include <QValueAxis>
 
@@ -230,19 +231,18 @@ void TestDataChart::duplicateRowLabels()
     QVERIFY(labels.size() >= 2);
     for (const QString &label : labels)
         QCOMPARE(label, QStringLiteral("0.00s"));
-    auto *axis = qobject_cast<QCategoryAxis *>(chart.chartItem()->axes(Qt::Horizontal).value(0));
-    QVERIFY(axis);
-    QCOMPARE(axis->count(), labels.size());
+    // Every multiple of the step keeps its label, equal or not.
+    QCOMPARE(labels.size(), 1000 / chart.timeLabelStep());
 }
 
 namespace {
 
-// The value axis after drawing column 1 from low to high.
+// The value axis of column 1 after drawing it from low to high.
 QValueAxis *valueAxisOver(DataChart &chart, double low, double high)
 {
     fill(chart, {{low, Empty, Empty, Empty}, {high, Empty, Empty, Empty}});
     chart.redraw();
-    return qobject_cast<QValueAxis *>(chart.chartItem()->axes(Qt::Vertical).value(0));
+    return chart.valueAxis(1);
 }
 
 } // namespace
@@ -259,7 +259,8 @@ void TestDataChart::valueAxisFitsData_data()
     QTest::newRow("span beyond the largest double") << -1e308 << 1e308;
 }
 
-// The value axis takes the nice scale of the drawn values, labels included.
+// The value axis takes the nice scale of the drawn values, with a label at
+// every tick written as the status texts write numbers.
 void TestDataChart::valueAxisFitsData()
 {
     QFETCH(double, low);
@@ -268,10 +269,13 @@ void TestDataChart::valueAxisFitsData()
     QValueAxis *axis = valueAxisOver(chart, low, high);
     QVERIFY(axis);
     const ValueScale scale = NiceValueScale(low, high);
+    QCOMPARE(chart.valueScale(1), scale);
     QCOMPARE(axis->min(), scale.low);
     QCOMPARE(axis->max(), scale.high);
-    QCOMPARE(axis->tickCount(), scale.ticks);
-    QCOMPARE(axis->labelFormat(), QStringLiteral("%.%1f").arg(scale.decimals));
+    QStringList labels;
+    for (const double tick : ValueTicks(scale))
+        labels.append(FixedText(tick, scale.decimals, QLocale::system().decimalPoint()));
+    QCOMPARE(chart.valueAxisLabels(1), labels);
 }
 
 void TestDataChart::resizeRebuildsForNewWidth()

@@ -1,11 +1,16 @@
 #include "chart/ChartInteraction.h"
 #include "chart/DataChart.h"
 #include "chart/ReadoutText.h"
+#include "chart/SpanText.h"
+#include "chart/ValueScale.h"
 #include "ChartGestures.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QLocale>
 #include <QTest>
@@ -14,9 +19,25 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 using RowRange = DataChart::RowRange;
+
+namespace {
+
+// A drag or a click on the plot, from and to fractions of its width.
+struct Gesture {
+    enum Kind { Drag, Click } kind;
+    double from;
+    double to;
+    Qt::KeyboardModifiers modifiers;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::optional<DataChart::RowRange>)
+Q_DECLARE_METATYPE(Gesture)
 
 namespace {
 
@@ -63,11 +84,20 @@ private slots:
     void tinyGrids_data();
     void tinyGrids();
     void zoomedMillionRowsDrawSingleRows();
-    void readoutOfRow_data();
-    void readoutOfRow();
     void hoverShowsNearestRow_data();
     void hoverShowsNearestRow();
     void readoutFollowsZoomAndLeave();
+    void hidingColumns();
+    void firstColumnDrawnOnTop();
+    void spanGestures_data();
+    void spanGestures();
+    void spanKeys_data();
+    void spanKeys();
+    void spanIsShownAndRead();
+    void jumpsAndTakingBack();
+    void valueScaleWheel();
+    void helpUntilTheNextKeyOrClick();
+    void accessibleParts();
 
 private:
     QChartView *view() const { return chart->chartView(); }
@@ -369,33 +399,6 @@ void tst_Interaction::zoomedMillionRowsDrawSingleRows()
              chart->visibleRows().last - chart->visibleRows().first + 1);
 }
 
-void tst_Interaction::readoutOfRow_data()
-{
-    QTest::addColumn<QString>("separator");
-    QTest::addColumn<int>("row");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("comma") << u","_s << 3
-                           << u"t3\nZ: 0,3 m/s²\nx: -12,25 m/s²\nV: 1E-07 m/s\nh: 0 m"_s;
-    QTest::newRow("point") << u"."_s << 3
-                           << u"t3\nZ: 0.3 m/s²\nx: -12.25 m/s²\nV: 1E-07 m/s\nh: 0 m"_s;
-    QTest::newRow("empty cells left out") << u","_s << 4 << u"t4\nZ: 1234,5 m/s²"_s;
-}
-
-void tst_Interaction::readoutOfRow()
-{
-    QFETCH(QString, separator);
-    QFETCH(int, row);
-    QFETCH(QString, expected);
-    fill(*chart, 5, [](int r, int c) {
-        if (r == 4)
-            return c == 1 ? 1234.5 : Empty;
-        // 0.1 + 0.2 is written with 15 significant digits.
-        const double values[] = {0.1 + 0.2, -12.25, 1e-7, 0};
-        return values[c - 1];
-    });
-    QCOMPARE(ReadoutText(chart->grid(), row, separator), expected);
-}
-
 void tst_Interaction::hoverShowsNearestRow_data()
 {
     QTest::addColumn<double>("fraction");
@@ -414,7 +417,7 @@ void tst_Interaction::hoverShowsNearestRow()
     fill(*chart, 11, [](int r, int c) { return r * 1.5 + c; });
     mouse(QEvent::MouseMove, at(fraction), Qt::NoButton, Qt::NoButton);
     QCOMPARE(interaction->readoutRow(), row);
-    const QString expected = ReadoutText(chart->grid(), row, QLocale::system().decimalPoint());
+    const QString expected = ReadoutText(chart->grid(), row, chart->rowFormat());
     QVERIFY(expected.startsWith(u"t%1\nZ: "_s.arg(row)));
     QCOMPARE(interaction->shownReadout(), expected);
     QCOMPARE(view()->accessibleDescription(), expected);
@@ -435,6 +438,273 @@ void tst_Interaction::readoutFollowsZoomAndLeave()
     QCOMPARE(interaction->readoutRow(), 0);
     QCOMPARE(interaction->shownReadout(), QString());
     QVERIFY(!view()->accessibleDescription().isEmpty());
+}
+
+// A column hidden by its legend entry or its key is neither drawn nor
+// fitted; the cells and the entry stay.
+void tst_Interaction::hidingColumns()
+{
+    // Z small, x large: x sets the shared acceleration scale.
+    fill(*chart, 101, [](int r, int c) {
+        return c == 1 ? std::sin(r * 0.1) : c == 2 ? 100.0 * r : 5.0;
+    });
+    const ValueScale both = chart->valueScale(1);
+    QVERIFY(both.high >= 10000);
+
+    emit chart->legendMarker(2)->clicked();
+    QVERIFY(!chart->isColumnShown(2));
+    QVERIFY(chart->drawnPoints(2).isEmpty());
+    QCOMPARE(chart->drawnPoints(1).size(), 101);
+    QVERIFY(chart->valueScale(1).high <= 2); // fitted to Z alone
+    QVERIFY(chart->legendMarker(2)->font().strikeOut());
+    QVERIFY(chart->legendMarker(2)->isVisible());
+    QCOMPARE(chart->cellValue(7, 2), std::optional(700.0));
+    QVERIFY(!chart->rowFormat().drawn[1]); // nor read out
+
+    // Keys 1 to 4, wherever the focus is in the window.
+    QTest::keyClick(view(), Qt::Key_2);
+    QVERIFY(chart->isColumnShown(2));
+    QCOMPARE(chart->valueScale(1), both);
+    for (const int key : {Qt::Key_1, Qt::Key_3, Qt::Key_4})
+        QTest::keyClick(view(), Qt::Key(key));
+    QVERIFY(!chart->isColumnShown(1) && !chart->isColumnShown(3) && !chart->isColumnShown(4));
+    // Nothing of V and h drawn: their axes take no room.
+    QVERIFY(chart->valueAxisLabels(3).isEmpty() && chart->valueAxisLabels(4).isEmpty());
+}
+
+// Where Z and x lie on the same pixels, Z is what is seen.
+void tst_Interaction::firstColumnDrawnOnTop()
+{
+    fill(*chart, 101, [](int r, int c) { return c <= 2 ? std::sin(r * 0.1) : Empty; });
+    QCoreApplication::processEvents();
+    const QImage image = view()->viewport()->grab().toImage();
+    // The plot's pixels only, not the legend's.
+    const qreal ratio = image.devicePixelRatio();
+    const QPointF topLeft = ChartGestures::viewportPoint(*chart, plot().topLeft()) * ratio;
+    const QPointF bottomRight = ChartGestures::viewportPoint(*chart, plot().bottomRight()) * ratio;
+    int red = 0;
+    int green = 0;
+    for (int y = int(topLeft.y()) + 1; y < int(bottomRight.y()); ++y) {
+        for (int x = int(topLeft.x()) + 1; x < int(bottomRight.x()); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            red += pixel == qRgb(255, 0, 0);
+            green += pixel == qRgb(0, 255, 0);
+        }
+    }
+    QVERIFY(red > 200);
+    QCOMPARE(green, 0);
+}
+
+void tst_Interaction::spanGestures_data()
+{
+    QTest::addColumn<std::optional<RowRange>>("before");
+    QTest::addColumn<QList<Gesture>>("gestures");
+    QTest::addColumn<std::optional<RowRange>>("span");
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    const std::optional<RowRange> none;
+    // 1001 rows: a tenth of the plot is 100 rows.
+    QTest::newRow("Shift and a drag marks")
+        << none << QList<Gesture>{{Gesture::Drag, 0.2, 0.4, shift}}
+        << std::optional(RowRange{201, 401});
+    QTest::newRow("right to left") << none << QList<Gesture>{{Gesture::Drag, 0.7, 0.5, shift}}
+                                   << std::optional(RowRange{501, 701});
+    QTest::newRow("Shift and a drag inside moves")
+        << std::optional(RowRange{201, 401}) << QList<Gesture>{{Gesture::Drag, 0.3, 0.6, shift}}
+        << std::optional(RowRange{501, 701});
+    QTest::newRow("moved no further than the end")
+        << std::optional(RowRange{201, 401}) << QList<Gesture>{{Gesture::Drag, 0.3, 1.5, shift}}
+        << std::optional(RowRange{801, 1001});
+    QTest::newRow("an edge dragged, without Shift")
+        << std::optional(RowRange{201, 401}) << QList<Gesture>{{Gesture::Drag, 0.4, 0.8, {}}}
+        << std::optional(RowRange{201, 801});
+    QTest::newRow("an edge dragged past the other")
+        << std::optional(RowRange{201, 401}) << QList<Gesture>{{Gesture::Drag, 0.2, 0.5, {}}}
+        << std::optional(RowRange{401, 501});
+    QTest::newRow("Shift and a click clears")
+        << std::optional(RowRange{201, 401}) << QList<Gesture>{{Gesture::Click, 0.7, 0.7, shift}}
+        << none;
+    QTest::newRow("a plain drag still zooms, the span stays")
+        << std::optional(RowRange{201, 401}) << QList<Gesture>{{Gesture::Drag, 0.1, 0.9, {}}}
+        << std::optional(RowRange{201, 401});
+}
+
+void tst_Interaction::spanGestures()
+{
+    QFETCH(std::optional<RowRange>, before);
+    QFETCH(QList<Gesture>, gestures);
+    QFETCH(std::optional<RowRange>, span);
+    if (before)
+        interaction->markSpan(before->first, before->last);
+    for (const Gesture &gesture : gestures) {
+        if (gesture.kind == Gesture::Click) {
+            mouse(QEvent::MouseButtonPress, at(gesture.from), Qt::LeftButton, Qt::LeftButton,
+                  gesture.modifiers);
+            mouse(QEvent::MouseButtonRelease, at(gesture.from), Qt::LeftButton, Qt::NoButton,
+                  gesture.modifiers);
+        } else {
+            dragPlot(Qt::LeftButton, gesture.modifiers, gesture.from, gesture.to);
+        }
+    }
+    QCOMPARE(interaction->span(), span);
+}
+
+void tst_Interaction::spanKeys_data()
+{
+    QTest::addColumn<QList<QKeyCombination>>("keys");
+    QTest::addColumn<std::optional<RowRange>>("span");
+    const auto shift = [](Qt::Key key) { return QKeyCombination(Qt::ShiftModifier, key); };
+    const auto ctrlShift = [](Qt::Key key) {
+        return QKeyCombination(Qt::ShiftModifier | Qt::ControlModifier, key);
+    };
+    const QKeyCombination m(Qt::Key_M);
+    // M: the middle third of the 1000 row steps in view.
+    QTest::newRow("M marks the middle") << QList{m} << std::optional(RowRange{334, 667});
+    QTest::newRow("Shift and Right move it by a tenth of it")
+        << QList{m, shift(Qt::Key_Right), shift(Qt::Key_Right)}
+        << std::optional(RowRange{400, 733});
+    QList<QKeyCombination> farLeft{m};
+    farLeft.append(QList<QKeyCombination>(12, shift(Qt::Key_Left)));
+    QTest::newRow("Shift and Left stop at row 1") << farLeft << std::optional(RowRange{1, 334});
+    QTest::newRow("Ctrl, Shift and arrows move its end")
+        << QList{m, ctrlShift(Qt::Key_Right), ctrlShift(Qt::Key_Right), ctrlShift(Qt::Key_Left)}
+        << std::optional(RowRange{334, 677});
+    QTest::newRow("Delete clears")
+        << QList{m, QKeyCombination(Qt::Key_Delete)} << std::optional<RowRange>();
+    QTest::newRow("Shift and arrows without a span pan nothing")
+        << QList{shift(Qt::Key_Right)} << std::optional<RowRange>();
+}
+
+void tst_Interaction::spanKeys()
+{
+    QFETCH(QList<QKeyCombination>, keys);
+    QFETCH(std::optional<RowRange>, span);
+    for (const QKeyCombination key : keys)
+        QTest::keyClick(view(), key.key(), key.keyboardModifiers());
+    QCOMPARE(interaction->span(), span);
+    QCOMPARE(chart->visibleRows(), (RowRange{1, 1001}));
+}
+
+// The span's band and its table over the plot, the table read by screen
+// readers while the pointer is elsewhere; a new grid of another length
+// takes it away.
+void tst_Interaction::spanIsShownAndRead()
+{
+    interaction->markSpan(201, 401);
+    const SpanTable table = interaction->spanTable();
+    QVERIFY(table.heading.contains(u"t201 – t401"_s));
+    QCOMPARE(table.rows.size(), std::size_t{6}); // Z and x in g as well
+    QCOMPARE(view()->accessibleDescription(), table.spoken());
+    mouse(QEvent::MouseMove, at(0.5), Qt::NoButton, Qt::NoButton);
+    QCOMPARE(view()->accessibleDescription(), interaction->shownReadout());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(viewport(), &leave);
+    QCOMPARE(view()->accessibleDescription(), table.spoken());
+
+    // The same count keeps it (the window re-evaluates the same file)...
+    fill(*chart, 1001, [](int, int) { return 2.0; });
+    QCOMPARE(interaction->span(), std::optional(RowRange{201, 401}));
+    QCOMPARE(interaction->spanTable().rows.front().value(1), chart->rowFormat().valueText(1, 2.0));
+    // ... another one does not.
+    fill(*chart, 1500, [](int, int) { return 2.0; });
+    QCOMPARE(interaction->span(), std::optional<RowRange>());
+    QVERIFY(!view()->accessibleDescription().isEmpty());
+}
+
+void tst_Interaction::jumpsAndTakingBack()
+{
+    chart->setVisibleRows(401, 501);
+    QTest::keyClick(view(), Qt::Key_End);
+    QCOMPARE(chart->visibleRows(), (RowRange{901, 1001}));
+    QTest::keyClick(view(), Qt::Key_Home);
+    QCOMPARE(chart->visibleRows(), (RowRange{1, 101}));
+    // Two wheel notches are one step back; the jumps one each.
+    wheel(at(0.5), 120);
+    wheel(at(0.5), 120);
+    QTest::keyClick(view(), Qt::Key_Backspace);
+    QCOMPARE(chart->visibleRows(), (RowRange{1, 101}));
+    QTest::keyClick(view(), Qt::Key_Backspace);
+    QCOMPARE(chart->visibleRows(), (RowRange{901, 1001}));
+    mouse(QEvent::MouseButtonPress, at(0.5), Qt::BackButton, Qt::BackButton);
+    QCOMPARE(chart->visibleRows(), (RowRange{401, 501}));
+    QVERIFY(!interaction->showPreviousView()); // setVisibleRows is no step of the user's
+}
+
+// The wheel over a value axis zooms that scale alone around the value
+// under the pointer; Esc fits every scale again.
+void tst_Interaction::valueScaleWheel()
+{
+    fill(*chart, 1001, [](int r, int c) { return c == 1 ? std::sin(r * 0.01) * 10 : c * 1.0 * r; });
+    const ValueScale fitted = chart->valueScale(1);
+    const ValueScale speed = chart->valueScale(3);
+    const QRectF area = plot();
+    const QPointF onAxis =
+        ChartGestures::viewportPoint(*chart, QPointF(area.left() - 10, area.center().y()));
+    wheel(onAxis, 240);
+    const ValueScale zoomed = chart->valueScale(1);
+    QVERIFY(zoomed.high - zoomed.low < 0.7 * (fitted.high - fitted.low));
+    QVERIFY(std::abs((zoomed.low + zoomed.high) / 2 - (fitted.low + fitted.high) / 2) < 1);
+    QCOMPARE(chart->valueScale(3), speed);
+    QCOMPARE(chart->visibleRows(), (RowRange{1, 1001}));
+    // Kept while time is zoomed.
+    QTest::keyClick(view(), Qt::Key_Plus);
+    QCOMPARE(chart->valueScale(1), zoomed);
+    QTest::keyClick(view(), Qt::Key_Escape);
+    QCOMPARE(chart->valueScale(1), fitted);
+}
+
+void tst_Interaction::helpUntilTheNextKeyOrClick()
+{
+    QTest::keyClick(view(), Qt::Key_F1);
+    QVERIFY(interaction->isHelpShown());
+    // The key that closes the help does nothing else.
+    QTest::keyClick(view(), Qt::Key_Plus);
+    QVERIFY(!interaction->isHelpShown());
+    QCOMPARE(chart->visibleRows(), (RowRange{1, 1001}));
+    QTest::keyClick(view(), Qt::Key_Question, Qt::ShiftModifier);
+    QVERIFY(interaction->isHelpShown());
+    // Modifiers alone keep it.
+    QTest::keyClick(view(), Qt::Key_Shift);
+    QVERIFY(interaction->isHelpShown());
+    mouse(QEvent::MouseButtonPress, at(0.3), Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, at(0.3), Qt::LeftButton, Qt::NoButton);
+    QVERIFY(!interaction->isHelpShown());
+}
+
+// Assistive technology reads a chart whose legend entries are check boxes
+// that show or hide their series, and a scroll bar over the recording.
+void tst_Interaction::accessibleParts()
+{
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(chart->chartView());
+    QVERIFY(view);
+    QCOMPARE(view->role(), QAccessible::Chart);
+    QCOMPARE(view->text(QAccessible::Name), u"Diagramm"_s);
+    QCOMPARE(QAccessible::queryAccessibleInterface(chart.get())->role(), QAccessible::Grouping);
+    QCOMPARE(view->childCount(), 5);
+    const QStringList names{u"Z"_s, u"x"_s, u"V"_s, u"h"_s};
+    for (int column = 1; column <= 4; ++column) {
+        QAccessibleInterface *entry = view->child(column - 1);
+        QCOMPARE(entry->role(), QAccessible::CheckBox);
+        QCOMPARE(entry->text(QAccessible::Name), names[column - 1]);
+        QVERIFY(entry->state().checkable && entry->state().checked);
+        QCOMPARE(view->indexOfChild(entry), column - 1);
+        QCOMPARE(entry->parent(), view);
+    }
+    QAccessibleInterface *x = view->child(1);
+    x->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(!chart->isColumnShown(2));
+    QVERIFY(!x->state().checked);
+    QVERIFY(x->rect().intersects(
+        chart->chartView()->rect().translated(chart->chartView()->mapToGlobal(QPoint(0, 0)))));
+
+    QAccessibleInterface *overview = view->child(4);
+    QCOMPARE(overview->role(), QAccessible::ScrollBar);
+    chart->setVisibleRows(101, 201);
+    QCOMPARE(overview->valueInterface()->currentValue().toInt(), 101);
+    QCOMPARE(overview->valueInterface()->maximumValue().toInt(), 901);
+    overview->valueInterface()->setCurrentValue(5000);
+    QCOMPARE(chart->visibleRows(), (RowRange{901, 1001}));
+    // Rows known by labels only (no recording): no strip to read.
+    QVERIFY(overview->state().invisible);
 }
 
 QTEST_MAIN(tst_Interaction)

@@ -2,6 +2,7 @@
 // drawn, and reducing the points of a small file must not change its drawing
 // from what Qt Charts draws of every point.
 
+#include "ChartGestures.h"
 #include "LoggerFixture.h"
 #include "WindowFixture.h"
 
@@ -97,7 +98,13 @@ void tst_Scale::load(const QString &name, const QByteArray &bytes)
 
 QImage tst_Scale::rendered() const
 {
-    QCoreApplication::processEvents();
+    // A new layout of the chart (an axis hidden or shown) rebuilds the
+    // drawing afterwards.
+    QRectF plot;
+    for (int round = 0; round < 5 && plot != chart()->chartItem()->plotArea(); ++round) {
+        plot = chart()->chartItem()->plotArea();
+        QCoreApplication::processEvents();
+    }
     return view()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -120,16 +127,18 @@ void tst_Scale::spikeInMillionRecordsIsDrawn()
     QVERIFY(drawn.contains(QPointF(spikeRecord, spike)));
 
     const QImage image = rendered();
-    const QPointF top =
-        view()->mapFromScene(chart()->chartItem()->mapToPosition(QPointF(spikeRecord, spike), z));
-    const QPointF base =
-        view()->mapFromScene(chart()->chartItem()->mapToPosition(QPointF(spikeRecord, 0), z));
+    // Fractional, not rounded to a whole pixel.
+    const QPointF top = ChartGestures::viewportPoint(
+        *chart(), chart()->chartItem()->mapToPosition(QPointF(spikeRecord, spike), z));
+    const QPointF base = ChartGestures::viewportPoint(
+        *chart(), chart()->chartItem()->mapToPosition(QPointF(spikeRecord, 0), z));
     QVERIFY(base.y() - top.y() > 50);
     const QRgb colour = z->pen().color().rgb();
     // Columns of the plot area (not the legend) that hold the colour of channel Z high above the
     // zero line: only the spike's own (within a pixel of rounding).
     const int high = static_cast<int>(std::lround((top.y() + base.y()) / 2));
-    const int spikeX = static_cast<int>(std::lround(top.x()));
+    // The pixel column the spike's x lies in.
+    const int spikeX = static_cast<int>(std::floor(top.x()));
     const QRect plot = view()->mapFromScene(chart()->chartItem()->plotArea()).boundingRect();
     QList<int> columns;
     for (int x = std::max(plot.left(), 0); x <= std::min(plot.right(), image.width() - 1); ++x) {
@@ -158,19 +167,26 @@ void tst_Scale::smallFileDrawsAsEveryPoint()
 {
     QFETCH(int, records);
     load(u"small.bin"_s, wavyBytes(records));
-    const QImage reduced = rendered();
-
-    // The same chart with every cell as a point of its series, drawn by Qt Charts.
-    chart()->linesItem()->hide();
+    // One column at a time: the lines lie over each other in another order
+    // than Qt Charts stacks its series.
     for (int column = 1; column <= DataChart::ColumnCount; ++column) {
+        for (int other = 1; other <= DataChart::ColumnCount; ++other)
+            chart()->setColumnShown(other, other == column);
+        chart()->linesItem()->show();
+        const QImage reduced = rendered();
+
+        // The same chart with every cell as a point of its series, drawn by Qt Charts.
+        chart()->linesItem()->hide();
         QList<QPointF> every;
         for (int row = 1; row <= records; ++row)
             every.append(QPointF(row, *chart()->cellValue(row, column)));
         chart()->series(column)->replace(every);
+        const QImage full = rendered();
+        chart()->series(column)->clear();
+        QCOMPARE(reduced.size(), full.size());
+        QVERIFY2(reduced == full, qPrintable(u"column %1: the reduced drawing differs from Qt "
+                                             u"Charts drawing every point"_s.arg(column)));
     }
-    const QImage full = rendered();
-    QCOMPARE(reduced.size(), full.size());
-    QVERIFY2(reduced == full, "the reduced drawing differs from Qt Charts drawing every point");
 }
 
 QTEST_MAIN(tst_Scale)

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 Q_DECLARE_METATYPE(ValueScale)
 
@@ -15,6 +16,10 @@ class tst_ValueScale : public QObject {
 private slots:
     void niceScale_data();
     void niceScale();
+    void zoomedScaleKeepsItsRange_data();
+    void zoomedScaleKeepsItsRange();
+    void readoutDecimals_data();
+    void readoutDecimals();
 };
 
 void tst_ValueScale::niceScale_data()
@@ -22,15 +27,22 @@ void tst_ValueScale::niceScale_data()
     QTest::addColumn<double>("low");
     QTest::addColumn<double>("high");
     QTest::addColumn<ValueScale>("expected");
-    QTest::newRow("flat zero") << 0.0 << 0.0 << ValueScale{-1, 1, 9, 2};
-    QTest::newRow("flat") << 651.47901 << 651.47901 << ValueScale{580, 720, 8, 0};
-    QTest::newRow("small heights") << 0.001 << 0.0025 << ValueScale{0.00075, 0.00275, 9, 5};
-    QTest::newRow("negative") << -120.5 << -3.0 << ValueScale{-140, 20, 9, 0};
-    QTest::newRow("nothing drawn") << Infinity << -Infinity << ValueScale{-0.2, 1.2, 8, 1};
+    QTest::newRow("flat zero") << 0.0 << 0.0 << ValueScale{-1, 1, 0.25, 2};
+    QTest::newRow("flat") << 651.47901 << 651.47901 << ValueScale{580, 720, 20, 0};
+    QTest::newRow("small heights") << 0.001 << 0.0025 << ValueScale{0.00075, 0.00275, 0.00025, 5};
+    QTest::newRow("negative") << -120.5 << -3.0 << ValueScale{-140, 20, 20, 0};
+    QTest::newRow("nothing drawn") << Infinity << -Infinity << ValueScale{-0.2, 1.2, 0.2, 1};
+    // A speed that is zero but for rounding errors reads as flat zero, not
+    // as a scale of 1e-16 steps.
+    QTest::newRow("rounding errors of zero")
+        << -1.59594559789866e-16 << 0.0 << ValueScale{-1, 1, 0.25, 2};
+    QTest::newRow("a height far from zero")
+        << -16745667.0 << -16745667.0 + 1e-9 << ValueScale{-18500000, -15000000, 500000, 0};
+    QTest::newRow("a million metres") << -1.5e6 << 1.5e6 << ValueScale{-2e6, 2e6, 5e5, 0};
+    QTest::newRow("subnormal span") << 0.0 << 5e-324 << ValueScale{-1, 1, 0.25, 2};
     // Cells the window never writes, but the grid takes: a finite, usable
-    // scale rather than casting the logarithm of zero or infinity.
-    QTest::newRow("subnormal span") << 0.0 << 5e-324 << ValueScale{-1, 1, 3, 1};
-    QTest::newRow("span beyond the largest double") << -1e308 << 1e308 << ValueScale{-1, 1, 3, 1};
+    // scale rather than casting the logarithm of infinity.
+    QTest::newRow("span beyond the largest double") << -1e308 << 1e308 << ValueScale{-1, 1, 1, 0};
 }
 
 void tst_ValueScale::niceScale()
@@ -41,18 +53,65 @@ void tst_ValueScale::niceScale()
     const ValueScale scale = NiceValueScale(low, high);
     QCOMPARE(scale.low, expected.low);
     QCOMPARE(scale.high, expected.high);
-    QCOMPARE(scale.ticks, expected.ticks);
+    QCOMPARE(scale.step, expected.step);
     QCOMPARE(scale.decimals, expected.decimals);
-    // A scale of its own for the cases above that no nice range covers.
-    if (!std::isfinite(high - low) || (high > low && high - low < 1e-300))
+    const std::vector<double> ticks = ValueTicks(scale);
+    QCOMPARE(ticks.front(), scale.low);
+    QCOMPARE(ticks.back(), scale.high);
+    QVERIFY(ticks.size() >= 3 && ticks.size() <= 12);
+    if (!std::isfinite(high - low))
         return;
-    QVERIFY(scale.low < low && scale.high > high);
-    if (high > low)
-        QVERIFY(scale.high - scale.low <= 3 * (high - low));
+    QVERIFY(scale.low <= low && scale.high >= high);
     // Tick labels stay apart: the decimals show the tick step.
-    const double step = (scale.high - scale.low) / (scale.ticks - 1);
-    QVERIFY(QString::number(scale.low, 'f', scale.decimals)
-            != QString::number(scale.low + step, 'f', scale.decimals));
+    QVERIFY(QString::number(ticks[0], 'f', scale.decimals)
+            != QString::number(ticks[1], 'f', scale.decimals));
+}
+
+void tst_ValueScale::zoomedScaleKeepsItsRange_data()
+{
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<std::vector<double>>("ticks");
+    QTest::newRow("round ticks inside") << -1.3 << 7.9 << 2.0 << std::vector<double>{0, 2, 4, 6};
+    QTest::newRow("a narrow part")
+        << 10.02 << 10.13 << 0.02 << std::vector<double>{10.02, 10.04, 10.06, 10.08, 10.1, 10.12};
+}
+
+void tst_ValueScale::zoomedScaleKeepsItsRange()
+{
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(double, step);
+    QFETCH(std::vector<double>, ticks);
+    const ValueScale scale = ValueScaleWithin(low, high);
+    QCOMPARE(scale.low, low);
+    QCOMPARE(scale.high, high);
+    QCOMPARE(scale.step, step);
+    const std::vector<double> shown = ValueTicks(scale);
+    QCOMPARE(shown.size(), ticks.size());
+    for (std::size_t i = 0; i < ticks.size(); ++i)
+        QVERIFY(std::abs(shown[i] - ticks[i]) < 1e-9);
+    // Too narrow to step through: a scale fitted around it instead.
+    QCOMPARE(ValueScaleWithin(5, 5), NiceValueScale(5, 5));
+}
+
+void tst_ValueScale::readoutDecimals_data()
+{
+    QTest::addColumn<ValueScale>("scale");
+    QTest::addColumn<int>("decimals");
+    // A hundredth of the step between two ticks.
+    QTest::newRow("steps of 5 m/s²") << ValueScale{-20, 40, 5, 0} << 2;
+    QTest::newRow("steps of 0.25 m/s") << ValueScale{-1, 1, 0.25, 2} << 3;
+    QTest::newRow("steps of 500 km") << ValueScale{-2e7, 0, 5e5, 0} << 0;
+    QTest::newRow("steps of 0.2 mm") << ValueScale{0, 0.002, 0.0002, 4} << 6;
+}
+
+void tst_ValueScale::readoutDecimals()
+{
+    QFETCH(ValueScale, scale);
+    QFETCH(int, decimals);
+    QCOMPARE(ReadoutDecimals(scale), decimals);
 }
 
 QTEST_MAIN(tst_ValueScale)

@@ -1,3 +1,4 @@
+#include "chart/ViewHistory.h"
 #include "chart/VisibleRange.h"
 
 #include <QSignalSpy>
@@ -21,6 +22,7 @@ private slots:
     void setRows_data();
     void setRows();
     void newRowCountShowsAllRows();
+    void historyTakesBackViews();
 };
 
 void tst_VisibleRange::setRows_data()
@@ -79,6 +81,40 @@ void tst_VisibleRange::newRowCountShowsAllRows()
     QCOMPARE(range.rows(), (RowRange{1, 1500}));
     QVERIFY(!range.isZoomed());
     QCOMPARE(changed.count(), 0);
+}
+
+// Steps of one kind in a row are taken back at once; jumps one by one.
+void tst_VisibleRange::historyTakesBackViews()
+{
+    using Step = ViewHistory::Step;
+    ViewHistory history;
+    QVERIFY(!history.back());
+    history.leave({1, 1000}, Step::Zoom); // wheel notches
+    history.leave({101, 900}, Step::Zoom);
+    history.leave({201, 800}, Step::Pan); // arrow keys
+    history.leave({211, 810}, Step::Pan);
+    history.leave({221, 820}, Step::Jump); // Home, a drag
+    history.leave({1, 600}, Step::Jump);
+    history.leave({1, 600}, Step::Zoom); // no new view: nothing to take back to
+    QCOMPARE(history.back(), RowRange({1, 600}));
+    QCOMPARE(history.back(), RowRange({221, 820}));
+    QCOMPARE(history.back(), RowRange({201, 800}));
+    QCOMPARE(history.back(), RowRange({1, 1000}));
+    QVERIFY(history.empty());
+    QVERIFY(!history.back());
+
+    // After a step back, the next step of the same kind counts anew.
+    history.leave({1, 1000}, Step::Zoom);
+    QVERIFY(history.back());
+    history.leave({1, 500}, Step::Zoom);
+    QCOMPARE(history.back(), RowRange({1, 500}));
+
+    for (int i = 0; i < 2 * int(ViewHistory::MaxViews); ++i)
+        history.leave({i + 1, i + 10}, Step::Jump);
+    int views = 0;
+    while (history.back())
+        ++views;
+    QCOMPARE(views, int(ViewHistory::MaxViews));
 }
 
 QTEST_MAIN(tst_VisibleRange)

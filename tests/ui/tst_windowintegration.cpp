@@ -1,7 +1,10 @@
 #include "LoggerFixture.h"
 #include "WindowFixture.h"
 
+#include "chart/ChartInteraction.h"
 #include "chart/DataChart.h"
+#include "chart/OverviewStrip.h"
+#include "chart/SpanText.h"
 #include "ChartGestures.h"
 #include "window/DesktopIdentity.h"
 #include "window/ErrorMessage.h"
@@ -9,12 +12,19 @@
 #include "window/OpenFileDialog.h"
 
 #include <QApplication>
+#include <QChart>
 #include <QChartView>
+#include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QHelpEvent>
+#include <QLegend>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QUrl>
 
 #include <filesystem>
@@ -43,6 +53,9 @@ private slots:
     void ctrlOOpensTheLoadDialog();
     void tabOrder();
     void loadShowsWholeRecordingToggleKeepsZoom();
+    void chartKeysWhereverTheFocusIs();
+    void chartKeysRestWhileADialogIsOpen();
+    void tooltips();
     void desktopIdentity();
 
 private:
@@ -242,15 +255,23 @@ void tst_WindowIntegration::loadShowsWholeRecordingToggleKeepsZoom()
     const QString first = recording(u"first.bin"_s, 5000);
     loadThroughDialog(first);
     chart()->setVisibleRows(100, 200);
+    chart()->interaction()->markSpan(120, 180);
 
     clickBox(u"chkg"_s);
     QVERIFY(!box(u"chkg"_s)->isChecked());
     QCOMPARE(chart()->cellValue(150, 3), std::optional(0.0));
     QCOMPARE(chart()->visibleRows(), (RowRange{100, 200}));
+    // The span stays too, its figures those of the new cells.
+    QCOMPARE(chart()->interaction()->span(), std::optional(RowRange{120, 180}));
+    QCOMPARE(chart()->interaction()->spanTable().rows.size(), std::size_t{6});
+    QCOMPARE(chart()->interaction()->spanTable().rows[4].value(1),
+             chart()->rowFormat().valueText(3, 0));
 
-    // The same file again, by the button and by a drop, and then another one.
+    // The same file again, by the button and by a drop, and then another one:
+    // the whole recording, without a span.
     loadThroughDialog(first);
     QCOMPARE(chart()->visibleRows(), (RowRange{1, 5000}));
+    QCOMPARE(chart()->interaction()->span(), std::optional<RowRange>());
     chart()->setVisibleRows(100, 200);
     QCOMPARE(drop({QUrl::fromLocalFile(first)}), std::pair(true, true));
     QTRY_COMPARE(chart()->visibleRows(), (RowRange{1, 5000}));
@@ -258,12 +279,94 @@ void tst_WindowIntegration::loadShowsWholeRecordingToggleKeepsZoom()
     loadThroughDialog(recording(u"second.bin"_s, 3000));
     QCOMPARE(chart()->visibleRows(), (RowRange{1, 3000}));
 
-    // A failed load keeps the zoom with the display.
+    // A failed load keeps the zoom and the span with the display.
     chart()->setVisibleRows(100, 200);
+    chart()->interaction()->markSpan(120, 180);
     loadThroughDialog(dir->filePath(u"missing.bin"_s));
     QCOMPARE(messages.size(), 1);
     messages.clear();
     QCOMPARE(chart()->visibleRows(), (RowRange{100, 200}));
+    QCOMPARE(chart()->interaction()->span(), std::optional(RowRange{120, 180}));
+}
+
+// The chart's keys reach it from every control of the window, while the
+// controls keep their own: Space checks a box, Tab moves on.
+void tst_WindowIntegration::chartKeysWhereverTheFocusIs()
+{
+    loadThroughDialog(recording(u"keys.bin"_s, 1001));
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QCheckBox *height = box(u"chkh"_s);
+    height->setFocus();
+    QCOMPARE(QApplication::focusWidget(), height);
+    QTest::keyClick(height, Qt::Key_Plus);
+    QCOMPARE(chart()->visibleRows(), (RowRange{251, 751}));
+    QTest::keyClick(height, Qt::Key_Right);
+    QCOMPARE(chart()->visibleRows(), (RowRange{301, 801}));
+    QTest::keyClick(height, Qt::Key_M);
+    QVERIFY(chart()->interaction()->span());
+    QTest::keyClick(height, Qt::Key_4);
+    QVERIFY(!chart()->isColumnShown(4));
+    QVERIFY(height->isChecked()); // hiding is not the box's clearing
+
+    QTest::keyClick(height, Qt::Key_Space);
+    QVERIFY(!height->isChecked());
+    QCOMPARE(chart()->cellValue(900, 4), std::optional(0.0)); // read again
+    QCOMPARE(chart()->visibleRows(), (RowRange{301, 801}));
+    QVERIFY(chart()->interaction()->span());
+    QTest::keyClick(height, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), box(u"chkg"_s));
+
+    QPushButton *load = control<QPushButton>(u"Command1"_s);
+    load->setFocus();
+    QTest::keyClick(load, Qt::Key_Escape);
+    QCOMPARE(chart()->visibleRows(), (RowRange{1, 1001}));
+}
+
+void tst_WindowIntegration::chartKeysRestWhileADialogIsOpen()
+{
+    loadThroughDialog(recording(u"modal.bin"_s, 1001));
+    QDialog dialog(form.get());
+    dialog.setModal(true);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(QApplication::activeModalWidget(), &dialog);
+    for (QWidget *target : std::initializer_list<QWidget *>{&dialog, chart()->chartView()}) {
+        QTest::keyClick(target, Qt::Key_Plus);
+        QTest::keyClick(target, Qt::Key_M);
+        QTest::keyClick(target, Qt::Key_F1);
+    }
+    QCOMPARE(chart()->visibleRows(), (RowRange{1, 1001}));
+    QVERIFY(!chart()->interaction()->span());
+    QVERIFY(!chart()->interaction()->isHelpShown());
+    dialog.close();
+    QTest::keyClick(chart()->chartView(), Qt::Key_Plus);
+    QCOMPARE(chart()->visibleRows(), (RowRange{251, 751}));
+}
+
+// Every control says what it does; the chart says it where the pointer is.
+void tst_WindowIntegration::tooltips()
+{
+    QVERIFY(control<QPushButton>(u"Command1"_s)->toolTip().contains(u"Strg+O"_s));
+    QVERIFY(box(u"chkh"_s)->toolTip().contains(u"Taste 4"_s));
+    QVERIFY(box(u"chkg"_s)->toolTip().contains(u"Taste 3"_s));
+    loadThroughDialog(recording(u"tips.bin"_s, 1001));
+    QCoreApplication::processEvents();
+    const QChart *item = chart()->chartItem();
+    const QRectF plot = item->plotArea();
+    const auto tipAt = [&](QPointF chartPoint) {
+        QWidget *viewport = chart()->chartView()->viewport();
+        const QPoint at = ChartGestures::viewportPoint(*chart(), chartPoint).toPoint();
+        QHelpEvent event(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &event);
+        return QToolTip::text();
+    };
+    QVERIFY(tipAt(plot.center()).isEmpty()); // the readout speaks there
+    QVERIFY(tipAt(QPointF(plot.left() - 8, plot.center().y())).contains(u"Achse"_s));
+    const QRectF legend = item->legend()->geometry();
+    QVERIFY(tipAt(QPointF(legend.right() - 8, legend.center().y())).contains(u"einblenden"_s));
+    QVERIFY(tipAt(chart()->overview()->area().center()).contains(u"Übersicht"_s));
+    QVERIFY(tipAt(QPointF(plot.center().x(), plot.top() - 8)).contains(u"F1"_s));
 }
 
 void tst_WindowIntegration::desktopIdentity()

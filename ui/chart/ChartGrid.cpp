@@ -20,6 +20,8 @@ void ChartGrid::setRowCount(int rows)
     m_rowLabels.resize(count);
     for (auto &column : m_cells)
         column.resize(count);
+    for (logger::RowSet &missing : m_missing)
+        missing.reset(0);
     if (count > kept) {
         logger::ForEachPart(count - kept, [this, kept](std::size_t begin, std::size_t end) {
             for (auto &column : m_cells)
@@ -59,6 +61,12 @@ void ChartGrid::fillRows(const std::function<void(CellWriter &, int first, int l
                             CellWriter writer(*this);
                             fill(writer, static_cast<int>(begin) + 1, static_cast<int>(end));
                         });
+}
+
+void ChartGrid::setMissingSamples(int column, const logger::RowSet &rows)
+{
+    if (column >= 1 && column <= ColumnCount)
+        m_missing[static_cast<std::size_t>(column - 1)] = rows;
 }
 
 QString ChartGrid::rowLabel(int row) const

@@ -6,6 +6,8 @@
 #include "RowLabels.h"
 #include "UnwrittenAllocator.h"
 
+#include <logger/RowSet.h>
+
 #include <array>
 #include <functional>
 #include <limits>
@@ -22,8 +24,9 @@ public:
     static constexpr double Empty = std::numeric_limits<double>::quiet_NaN();
 
     int rowCount() const { return static_cast<int>(m_rowLabels.size()); }
-    // Rows that stay keep their label and cells; new ones are empty. When
-    // memory runs out the grid stays as it was.
+    // Rows that stay keep their label and cells; new ones are empty. No row
+    // is marked missing afterwards. When memory runs out the grid stays as
+    // it was.
     void setRowCount(int rows);
 
     // A selection of a row and a column with setters for them. A selection
@@ -63,7 +66,21 @@ public:
     // The cells of columns 1 to ColumnCount, each row 1 first; NaN: empty.
     std::array<std::span<const double>, ColumnCount> columns() const;
 
+    // The rows of a column (from 1) whose cell stands for a missing sample:
+    // the cell holds a value (0), but no measured one.
+    void setMissingSamples(int column, const logger::RowSet &rows);
+    const logger::RowSet &missingSamples(int column) const
+    {
+        return m_missing[static_cast<std::size_t>(column - 1)];
+    }
+    bool isMissing(int row, int column) const
+    {
+        return column >= 1 && column <= ColumnCount && row >= 1
+               && missingSamples(column).contains(static_cast<std::size_t>(row));
+    }
+
 private:
     RowLabels m_rowLabels;
     std::array<std::vector<double, UnwrittenAllocator<double>>, ColumnCount> m_cells;
+    std::array<logger::RowSet, ColumnCount> m_missing;
 };

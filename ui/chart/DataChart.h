@@ -2,6 +2,7 @@
 
 #include <QAnyStringView>
 #include <QList>
+#include <QMargins>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -9,6 +10,8 @@
 #include <QWidget>
 
 #include "ChartGrid.h"
+#include "ChartSurface.h"
+#include "ValueScale.h"
 #include "VisibleRange.h"
 
 #include <array>
@@ -18,22 +21,25 @@
 #include <vector>
 
 QT_BEGIN_NAMESPACE
-class QCategoryAxis;
 class QChart;
 class QChartView;
 class QGraphicsItem;
+class QLegendMarker;
 class QLineSeries;
 class QValueAxis;
 QT_END_NAMESPACE
 
+class ChartAxes;
 class ChartInteraction;
+class OverviewStrip;
 class PlotLines;
 
 // The chart: a grid of rows x 4 columns drawn as four lines over the rows,
-// with zoom, pan and readout. Cells are addressed by selecting a row and a
-// column (both from 1), as the window fills them one by one; setting a cell
-// never repaints, redraw() draws the grid once.
-class DataChart : public QWidget {
+// each quantity on a value scale of its own, with zoom, pan, readout and
+// span measurement. Cells are addressed by selecting a row and a column
+// (both from 1), as the window fills them one by one; setting a cell never
+// repaints, redraw() draws the grid once.
+class DataChart : public QWidget, private ChartSurface {
     Q_OBJECT
 
 public:
@@ -58,6 +64,15 @@ public:
     {
         m_grid.fillRows(fill);
     }
+    // Rows of a column whose cell stands for a missing sample (see
+    // ChartGrid); cleared by setRowCount.
+    void setMissingSamples(int column, const logger::RowSet &rows)
+    {
+        m_grid.setMissingSamples(column, rows);
+    }
+    // Row r lies at r × seconds: the time axis, readout and span then speak
+    // of times. 0 (at start): the rows are known by their labels.
+    void setSampleInterval(double seconds) { m_sampleInterval = seconds; }
     void redraw();
 
     const ChartGrid &grid() const { return m_grid; }
@@ -76,22 +91,43 @@ public:
     // Cut to the grid and widened to MinVisibleRows; redraws on a change.
     void setVisibleRows(int first, int last) { m_visible.setRows(first, last); }
     void showAllRows() { m_visible.showAll(); }
+    // For a new recording: the whole of it, every scale fitted, no span
+    // marked and no earlier view to go back to.
+    void resetView();
+
+    // A column hidden from the display leaves its cells and its legend entry;
+    // it is drawn again once shown. The legend entries and the keys 1 to 4
+    // do the same.
+    bool isColumnShown(int column) const override;
+    void setColumnShown(int column, bool shown) override;
 
     QChartView *chartView() const { return m_view; }
-    // Zoom, pan and value readout by mouse and keyboard.
+    // Zoom, pan, readout and span by mouse and keyboard.
     ChartInteraction *interaction() const { return m_interaction.get(); }
 
     QChart *chartItem() const { return m_chart; }
     // The series name the columns in the legend; they hold no points.
     QLineSeries *series(int column) const;
+    QLegendMarker *legendMarker(int column) const;
+    // Where the legend shows the entry of a column, in the chart's coordinates.
+    QRectF legendEntryRect(int column) const;
+    // The value axis of a column (hidden: the chart draws the axes), its
+    // scale, and the texts at its ticks, bottom to top.
+    QValueAxis *valueAxis(int column) const;
+    ValueScale valueScale(int column) const;
+    QStringList valueAxisLabels(int column) const;
     // The points drawn of a column, in data coordinates (x: row number), and
     // the item over the plot that draws them.
     QList<QPointF> drawnPoints(int column) const;
     QGraphicsItem *linesItem() const;
-    // The row labels under the horizontal axis, left to right, and the rows
-    // between two of them.
-    QStringList timeAxisLabels() const { return m_shownLabels; }
-    int timeLabelStep() const { return m_labelStep; }
+    // The texts under the time axis, left to right; the rows between two of
+    // them in label mode (rows without times).
+    QStringList timeAxisLabels() const;
+    int timeLabelStep() const;
+    // The strip of the whole recording; shown while the rows have times.
+    const OverviewStrip *overview() const { return m_overview; }
+
+    RowFormat rowFormat() const override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -103,31 +139,41 @@ private:
     };
 
     void createView();
-    void createAxes();
     void createSeries();
+    void connectLegend();
     void rebuildAfterLayout();
     void fillDesignGrid();
+    void updateLegendMarker(int column);
 
     QRectF shownPlotArea() const; // empty before the chart is first shown
     void rebuild();
     PlotSize plotSizeToDraw();
-    void fitValueAxis(const std::vector<QList<QPointF>> &points);
-    void fitTimeAxis(RowRange rows, int pixelWidth);
+    void fitValueAxes(const std::vector<QList<QPointF>> &points);
     void updateLines(std::vector<QList<QPointF>> points, RowRange rows, PlotSize size);
+    void layOut();
+
+    int valueScaleAt(QPointF point) const override;
+    void zoomValueScale(int scale, qreal y, double factor) override;
+    bool fitValueScales() override;
+    QRectF overviewArea() const override;
 
     ChartGrid m_grid;
     CellWriter m_writer{m_grid};
     VisibleRange m_visible;
+    double m_sampleInterval = 0;
+    std::array<bool, ColumnCount> m_columnShown{true, true, true, true};
+    // A value scale the user zoomed keeps its range until fitted again.
+    std::array<std::optional<ValueScale>, 3> m_zoomedScales;
 
     QChartView *m_view = nullptr;
     QChart *m_chart = nullptr;
+    std::unique_ptr<ChartAxes> m_axes;
     std::array<QLineSeries *, ColumnCount> m_series{};
     PlotLines *m_lines = nullptr;
-    QCategoryAxis *m_timeAxis = nullptr;
-    QValueAxis *m_valueAxis = nullptr;
-    QStringList m_shownLabels;
-    std::vector<int> m_labelRows;
-    int m_labelStep = 1;
+    OverviewStrip *m_overview = nullptr;
+    QMargins m_designMargins;
+    bool m_overviewStale = true; // the grid or the shown columns changed
+    int m_overviewWidth = -1;
     int m_builtWidth = -1; // plot size of the last rebuild, in pixels
     int m_builtHeight = -1;
     bool m_rebuildQueued = false;

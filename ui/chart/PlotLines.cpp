@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-PlotLines::PlotLines(QGraphicsItem *chart, const QList<QPen> &pens) : QGraphicsItem(chart)
+PlotLines::PlotLines(QGraphicsItem *parent, const QList<QPen> &pens) : QGraphicsItem(parent)
 {
     // Where Qt Charts puts its series: above plot background, grid and axes
     // (z 0 to 3), below the legend (z 5).
@@ -25,12 +25,18 @@ void PlotLines::setPlotArea(const QRectF &area)
     update();
 }
 
-void PlotLines::setRange(double xMin, double xMax, double yMin, double yMax)
+void PlotLines::setXRange(double xMin, double xMax)
 {
     m_xMin = xMin;
     m_xMax = xMax;
-    m_yMin = yMin;
-    m_yMax = yMax;
+    update();
+}
+
+void PlotLines::setYRange(qsizetype line, double yMin, double yMax)
+{
+    Line &target = m_lines[static_cast<std::size_t>(line)];
+    target.yMin = yMin;
+    target.yMax = yMax;
     update();
 }
 
@@ -61,32 +67,38 @@ QRectF PlotLines::boundingRect() const
 void PlotLines::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     const double xSpan = m_xMax - m_xMin;
-    const double ySpan = m_yMax - m_yMin;
-    if (!(xSpan > 0) || !(ySpan > 0))
+    if (!(xSpan > 0))
         return;
-    // The order of operations of Qt Charts' own mapping, so that every
-    // point lands on the same pixel.
     const double xScale = m_size.width() / xSpan;
-    const double yScale = m_size.height() / ySpan;
-    const auto pixel = [&](const QPointF &p) {
-        return QPointF((p.x() - m_xMin) * xScale, m_size.height() - (p.y() - m_yMin) * yScale);
-    };
 
     painter->save();
     painter->setClipRect(clipRect());
-    for (const Line &line : m_lines) {
-        if (line.points.size() < 2)
+    for (auto line = m_lines.rbegin(); line != m_lines.rend(); ++line) {
+        const double ySpan = line->yMax - line->yMin;
+        if (line->points.isEmpty() || !(ySpan > 0))
             continue;
+        // The order of operations of Qt Charts' own mapping, so that every
+        // point lands on the same pixel.
+        const double yScale = m_size.height() / ySpan;
+        const double yMin = line->yMin;
+        const auto pixel = [&](const QPointF &p) {
+            return QPointF((p.x() - m_xMin) * xScale, m_size.height() - (p.y() - yMin) * yScale);
+        };
+        painter->setPen(line->pen);
+        if (line->points.size() == 1) {
+            const QPointF at = pixel(line->points.front());
+            painter->fillRect(QRectF(at - QPointF(1.5, 1.5), QSizeF(3, 3)), line->pen.color());
+            continue;
+        }
         // Separate segments as Qt Charts draws them: a polyline would join
         // the segments and end some of them on other pixels.
         m_segments.clear();
-        QPointF from = pixel(line.points.front());
-        for (qsizetype i = 1; i < line.points.size(); ++i) {
-            const QPointF to = pixel(line.points[i]);
+        QPointF from = pixel(line->points.front());
+        for (qsizetype i = 1; i < line->points.size(); ++i) {
+            const QPointF to = pixel(line->points[i]);
             m_segments.emplace_back(from, to);
             from = to;
         }
-        painter->setPen(line.pen);
         painter->drawLines(m_segments.data(), static_cast<int>(m_segments.size()));
     }
     painter->restore();

@@ -14,15 +14,19 @@
 // at 8190 records); the series stay for the legend and the axes, and this
 // item draws their points as they would: the same pens, the same mapping to
 // pixels, one straight segment from each point to the next, clipped to the
-// plot area. Coordinates are those of the parent item (the chart).
+// plot area. Each line has a value range of its own. The last line is drawn
+// first, so that the first one lies on top of all. A line of a single point
+// is drawn as a dot. Coordinates are those of the parent item (the chart).
 class PlotLines : public QGraphicsItem {
 public:
-    // One line per pen, drawn in this order.
-    PlotLines(QGraphicsItem *chart, const QList<QPen> &pens);
+    // One line per pen.
+    PlotLines(QGraphicsItem *parent, const QList<QPen> &pens);
 
     void setPlotArea(const QRectF &area);
-    // Data coordinates at the plot's left and right, bottom and top edges.
-    void setRange(double xMin, double xMax, double yMin, double yMax);
+    // Data coordinates at the plot's left and right edges.
+    void setXRange(double xMin, double xMax);
+    // Data coordinates of a line (from 0) at the plot's bottom and top edges.
+    void setYRange(qsizetype line, double yMin, double yMax);
     // Finite points in data coordinates, left to right; line from 0.
     void setPoints(qsizetype line, QList<QPointF> points);
     const QList<QPointF> &points(qsizetype line) const
@@ -37,6 +41,8 @@ private:
     struct Line {
         QPen pen;
         QList<QPointF> points;
+        double yMin = 0;
+        double yMax = 1;
     };
 
     QRectF clipRect() const;
@@ -45,7 +51,5 @@ private:
     QSizeF m_size;
     double m_xMin = 0;
     double m_xMax = 1;
-    double m_yMin = 0;
-    double m_yMax = 1;
     std::vector<QLineF> m_segments; // reused from paint to paint
 };

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QString>
-#include <QStringView>
 
 class ChartGrid;
+struct RowFormat;
 
-// The readout of a row: its time label, then one line "name: value unit"
-// per column with a value in that row; values as logger::CellText writes
-// them, with the given decimal separator.
-QString ReadoutText(const ChartGrid &grid, int row, QStringView decimalSeparator);
+// The readout of a row: its time and record number (or its label where the
+// rows have no times), then one line "name: value unit" per drawn column
+// with a value in that row, accelerations in g as well, a missing sample
+// as "fehlt".
+QString ReadoutText(const ChartGrid &grid, int row, const RowFormat &format);

@@ -1,7 +1,40 @@
 #include "ValueScale.h"
 
+#include "NumberText.h"
+
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+constexpr int Intervals = 8;
+// Values closer than this part of their size differ by rounding alone (a
+// speed of 1e-16 m/s is 0 m/s).
+constexpr double RelativeResolution = 1e-9;
+
+struct Step {
+    double size;
+    int decimals;
+};
+
+// The smallest of 1, 2, 2.5, 5 times a power of ten that is at least raw,
+// and the decimals it needs; raw is normal.
+Step NiceStep(double raw)
+{
+    const int exponent = static_cast<int>(std::floor(std::log10(raw)));
+    const double power = std::pow(10.0, exponent);
+    double factor = 10;
+    for (const double candidate : {1.0, 2.0, 2.5, 5.0}) {
+        if (raw <= candidate * power) {
+            factor = candidate;
+            break;
+        }
+    }
+    const int decimals = std::max(0, -exponent + (factor == 2.5 ? 1 : 0) - (factor == 10 ? 1 : 0));
+    return {factor * power, decimals};
+}
+
+} // namespace
 
 // Not QValueAxis::applyNiceNumbers: it gives other ranges (550..750 where
 // this gives 580..720), takes its interval count from the tick count that
@@ -13,27 +46,50 @@ ValueScale NiceValueScale(double low, double high)
         low = 0;
         high = 1;
     }
+    const double size = std::max({1.0, std::abs(low), std::abs(high)});
+    if (high - low <= size * RelativeResolution) {
+        const double middle = low + (high - low) / 2;
+        low = middle;
+        high = middle;
+    }
     const double span = high - low;
     const double margin = span > 0 ? span * 0.05 : std::max(1.0, std::abs(high) * 0.1);
     low -= margin;
     high += margin;
-    const double raw = (high - low) / 8;
-    // Spans beyond what a double scale can step through (a subnormal width,
-    // an overflow to infinity) get a fixed scale instead of undefined casts.
+    const double raw = (high - low) / Intervals;
+    // Spans beyond what a double scale can step through (an overflow to
+    // infinity) get a fixed scale instead of undefined casts.
     if (!std::isnormal(raw))
-        return {-1, 1, 3, 1};
-    const int exponent = static_cast<int>(std::floor(std::log10(raw)));
-    const double power = std::pow(10.0, exponent);
-    double factor = 10;
-    for (const double candidate : {1.0, 2.0, 2.5, 5.0}) {
-        if (raw <= candidate * power) {
-            factor = candidate;
-            break;
-        }
-    }
-    const double step = factor * power;
-    low = std::floor(low / step) * step;
-    high = std::ceil(high / step) * step;
-    const int decimals = std::max(0, -exponent + (factor == 2.5 ? 1 : 0));
-    return {low, high, static_cast<int>(std::lround((high - low) / step)) + 1, decimals};
+        return {-1, 1, 1, 0};
+    const Step step = NiceStep(raw);
+    return {std::floor(low / step.size) * step.size, std::ceil(high / step.size) * step.size,
+            step.size, step.decimals};
+}
+
+ValueScale ValueScaleWithin(double low, double high)
+{
+    const double size = std::max({1.0, std::abs(low), std::abs(high)});
+    const double raw = (high - low) / Intervals;
+    if (!(high - low > size * RelativeResolution) || !std::isnormal(raw))
+        return NiceValueScale(low, high);
+    const Step step = NiceStep(raw);
+    return {low, high, step.size, step.decimals};
+}
+
+std::vector<double> ValueTicks(const ValueScale &scale)
+{
+    std::vector<double> ticks;
+    if (!(scale.step > 0))
+        return ticks;
+    // Each tick a whole multiple, not a sum of steps that gathers errors.
+    const double first = std::ceil(scale.low / scale.step - 1e-9);
+    const double last = std::floor(scale.high / scale.step + 1e-9);
+    for (double k = first; k <= last && ticks.size() < 1000; ++k)
+        ticks.push_back(k * scale.step);
+    return ticks;
+}
+
+int ReadoutDecimals(const ValueScale &scale)
+{
+    return DecimalsToTellApart(scale.step / 100);
 }

@@ -1,16 +1,32 @@
 #pragma once
 
-// A value axis as numbers: its range, its tick count and the decimals that
-// tell two ticks apart.
+#include <vector>
+
+// A value axis as numbers: its range, the step between two ticks and the
+// decimals that tell two ticks apart. The ticks are the multiples of the
+// step inside the range.
 struct ValueScale {
     double low;
     double high;
-    int ticks;
+    double step;
     int decimals;
+    friend bool operator==(const ValueScale &, const ValueScale &) = default;
 };
 
 // A round range around low..high with some margin and about 8 intervals of
-// 1, 2, 2.5 or 5 times a power of ten; a flat series, or none (low > high),
-// still gets a range of its own, and a span no double scale can step
+// 1, 2, 2.5 or 5 times a power of ten. A flat series, or one whose values
+// differ only by rounding errors of their size, gets a range of its own
+// around them, as does none (low > high); a span no double scale can step
 // through gets -1..1.
 ValueScale NiceValueScale(double low, double high);
+
+// The range low..high as it is (the user zoomed it), with about 8 intervals
+// of such a step inside; a range too narrow or too wide to step through
+// gets NiceValueScale.
+ValueScale ValueScaleWithin(double low, double high);
+
+// The multiples of the step from low to high.
+std::vector<double> ValueTicks(const ValueScale &scale);
+
+// Decimals for reading a single value on the scale: a hundredth of its step.
+int ReadoutDecimals(const ValueScale &scale);

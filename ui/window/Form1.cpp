@@ -99,6 +99,12 @@ Form1::Form1(QWidget *parent) : QWidget(parent)
     connect(open, &QShortcut::activated, Command1, &QPushButton::click);
     Command1->setAccessibleDescription(
         u"Öffnet eine Logger-Datei (Strg+O); eine Datei lässt sich auch auf das Fenster ziehen"_s);
+    Command1->setToolTip(u"Eine Logger-Datei (*.bin) öffnen und auswerten (Strg+O). Eine Datei "
+                         u"lässt sich auch auf das Fenster ziehen."_s);
+    chkh->setToolTip(u"Ausgeschaltet wird die Höhe h null gesetzt und die Datei neu gelesen. "
+                     u"Nur ausblenden: Klick auf „h“ in der Legende oder Taste 4."_s);
+    chkg->setToolTip(u"Ausgeschaltet wird die Geschwindigkeit V null gesetzt und die Datei neu "
+                     u"gelesen. Nur ausblenden: Klick auf „V“ in der Legende oder Taste 3."_s);
     setAcceptDrops(true);
 }
 
@@ -211,8 +217,8 @@ void Form1::LoadChosenFile(const std::filesystem::path &path)
         ErrorMessage::show(this, LocalPathText(path), *failure);
         return;
     }
-    // A new file is shown whole; a toggle keeps the zoomed rows.
-    chart->showAllRows();
+    // A new file is shown whole, without a span; a toggle keeps both.
+    chart->resetView();
     setWindowTitle(literalWindowTitle(u" ["_s + LocalPathText(path) + u']'));
     loadedPath = path;
 }
@@ -309,6 +315,11 @@ void Form1::ShowResult(const logger::EvaluationResult &result)
             }
         }
     });
+    // What the cells alone do not tell: when each row was taken, and which
+    // of their zeros stand for missing samples.
+    chart->setSampleInterval(result.sampleInterval);
+    chart->setMissingSamples(1, result.missing.z);
+    chart->setMissingSamples(2, result.missing.x);
     bar->setPanelText(3, QString::fromStdString(result.statusTexts[2]));
     bar->setPanelText(4, QString::fromStdString(result.statusTexts[3]));
     bar->setPanelText(5, QString::fromStdString(result.statusTexts[4]));

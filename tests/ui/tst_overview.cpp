@@ -1,0 +1,140 @@
+#include "chart/ChartInteraction.h"
+#include "chart/DataChart.h"
+#include "chart/OverviewStrip.h"
+#include "ChartGestures.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+Q_DECLARE_METATYPE(std::vector<PixelSpan>)
+
+class tst_Overview : public QObject {
+    Q_OBJECT
+
+private slots:
+    void columnSpans_data();
+    void columnSpans();
+    void showsWhereTheViewLies();
+    void dragAndClickMoveTheView();
+};
+
+void tst_Overview::columnSpans_data()
+{
+    QTest::addColumn<QList<QPointF>>("points");
+    QTest::addColumn<std::vector<PixelSpan>>("spans");
+    // Four columns over x 0..4, ten rows over values 0 (bottom) to 10.
+    QTest::newRow("flat, through the columns between")
+        << QList<QPointF>{{0.5, 5}, {3.5, 5}}
+        << std::vector<PixelSpan>{{5, 5}, {5, 5}, {5, 5}, {5, 5}};
+    QTest::newRow("a column's extremes") << QList<QPointF>{{0.2, 1}, {0.4, 9}, {0.6, 4}}
+                                         << std::vector<PixelSpan>{{1, 9}, {1, 0}, {1, 0}, {1, 0}};
+    // A jump between columns joins them, as the line between the points would.
+    QTest::newRow("joined to the column before")
+        << QList<QPointF>{{0.5, 1}, {1.5, 9}, {2.5, 9.5}, {3.5, 0.5}}
+        << std::vector<PixelSpan>{{5, 9}, {1, 5}, {0, 5}, {5, 9}};
+    QTest::newRow("values beyond the strip, no line past the ends")
+        << QList<QPointF>{{1.5, 20}, {2.5, -5}}
+        << std::vector<PixelSpan>{{1, 0}, {0, 5}, {5, 9}, {1, 0}};
+}
+
+void tst_Overview::columnSpans()
+{
+    QFETCH(QList<QPointF>, points);
+    QFETCH(std::vector<PixelSpan>, spans);
+    const std::vector<PixelSpan> computed = ColumnSpans(points, 0, 4, 4, 0, 10, 10);
+    QCOMPARE(computed.size(), spans.size());
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        QCOMPARE(computed[i].top, spans[i].top);
+        QCOMPARE(computed[i].bottom, spans[i].bottom);
+    }
+}
+
+namespace {
+
+std::unique_ptr<DataChart> Recording(int rows, double sampleInterval)
+{
+    auto chart = std::make_unique<DataChart>();
+    chart->resize(900, 500);
+    chart->show();
+    if (!QTest::qWaitForWindowExposed(chart.get()))
+        return nullptr;
+    chart->setRowCount(rows);
+    for (int r = 1; r <= rows; ++r) {
+        chart->selectRow(r);
+        for (int c = 1; c <= DataChart::ColumnCount; ++c) {
+            chart->selectColumn(c);
+            chart->setCellValue(std::sin(r * 0.01 * c));
+        }
+    }
+    chart->setSampleInterval(sampleInterval);
+    chart->redraw();
+    QCoreApplication::processEvents();
+    return chart;
+}
+
+} // namespace
+
+// Rows with times (a recording) get the strip under the time axis, with a
+// box around the rows in view; the design-time grid does not.
+void tst_Overview::showsWhereTheViewLies()
+{
+    DataChart design;
+    QVERIFY(design.overview()->area().isEmpty());
+
+    const std::unique_ptr<DataChart> chart = Recording(1001, 0.01);
+    QVERIFY(chart);
+    const OverviewStrip *overview = chart->overview();
+    QTRY_VERIFY(overview->area().width() > 100);
+    const QRectF plot = chart->chartItem()->plotArea();
+    QCOMPARE(overview->area().left(), plot.left());
+    QCOMPARE(overview->area().width(), plot.width());
+    QVERIFY(overview->area().top() > plot.bottom());
+    QCOMPARE(overview->viewBox().left(), overview->area().left());
+    QCOMPARE(overview->viewBox().right(), overview->area().right());
+
+    chart->setVisibleRows(251, 501);
+    const QRectF box = overview->viewBox();
+    QVERIFY(std::abs(box.left() - overview->xOfRow(251)) < 0.01);
+    QVERIFY(std::abs(box.right() - overview->xOfRow(501)) < 0.01);
+    QVERIFY(std::abs(overview->xOfRow(501) - overview->area().left() - overview->area().width() / 2)
+            < 0.01);
+}
+
+void tst_Overview::dragAndClickMoveTheView()
+{
+    const std::unique_ptr<DataChart> chart = Recording(1001, 0.01);
+    QVERIFY(chart);
+    const OverviewStrip *overview = chart->overview();
+    QTRY_VERIFY(overview->area().width() > 100);
+    chart->setVisibleRows(1, 101);
+    const auto at = [&](double row) {
+        return ChartGestures::viewportPoint(
+            *chart, QPointF(overview->xOfRow(row), overview->area().center().y()));
+    };
+    using ChartGestures::mouse;
+    // Grabbed in its middle and dragged by 300 rows.
+    mouse(*chart, QEvent::MouseButtonPress, at(51), Qt::LeftButton, Qt::LeftButton);
+    mouse(*chart, QEvent::MouseMove, at(251), Qt::NoButton, Qt::LeftButton);
+    mouse(*chart, QEvent::MouseMove, at(351), Qt::NoButton, Qt::LeftButton);
+    mouse(*chart, QEvent::MouseButtonRelease, at(351), Qt::LeftButton, Qt::NoButton);
+    const auto near = [](DataChart::RowRange range, int first) {
+        return std::abs(range.first - first) <= 2 && range.last - range.first == 100;
+    };
+    QVERIFY2(near(chart->visibleRows(), 301), QTest::toString(chart->visibleRows()));
+    // One step back for the whole drag.
+    QVERIFY(chart->interaction()->showPreviousView());
+    QCOMPARE(chart->visibleRows(), DataChart::RowRange({1, 101}));
+    // A click beside the box brings its middle there.
+    mouse(*chart, QEvent::MouseButtonPress, at(801), Qt::LeftButton, Qt::LeftButton);
+    mouse(*chart, QEvent::MouseButtonRelease, at(801), Qt::LeftButton, Qt::NoButton);
+    QVERIFY2(near(chart->visibleRows(), 751), QTest::toString(chart->visibleRows()));
+    // The wheel over the strip zooms around the row under it.
+    ChartGestures::wheel(*chart, at(801), -120);
+    QVERIFY(chart->visibleRows().last - chart->visibleRows().first > 100);
+}
+
+QTEST_MAIN(tst_Overview)
+#include "tst_overview.moc"

@@ -1,0 +1,130 @@
+#include "chart/SpanStatistics.h"
+
+#include <QTest>
+
+#include <logger/Parallel.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr double Empty = std::numeric_limits<double>::quiet_NaN();
+
+logger::RowSet Rows(std::size_t rowCount, const std::vector<std::size_t> &rows)
+{
+    logger::RowSet set;
+    set.reset(rowCount);
+    for (const std::size_t row : rows)
+        set.insert(row);
+    return set;
+}
+
+struct Expected {
+    std::optional<double> first;
+    std::optional<double> last;
+    std::size_t count;
+    std::size_t leftOut;
+    double min;
+    double max;
+    double mean;
+    double rms;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Expected)
+
+class tst_SpanStatistics : public QObject {
+    Q_OBJECT
+
+private slots:
+    void smallSpans_data();
+    void smallSpans();
+    void millionRowsInParts();
+};
+
+void tst_SpanStatistics::smallSpans_data()
+{
+    QTest::addColumn<std::size_t>("first");
+    QTest::addColumn<std::size_t>("last");
+    QTest::addColumn<Expected>("expected");
+    const double none = SpanStatistics::None;
+    // Row 3 is an empty cell, row 5 a missing sample whose cell holds 0.
+    QTest::newRow("all rows") << std::size_t{1} << std::size_t{6}
+                              << Expected{1, 6, 4, 2, 1, 6, 3.25, std::sqrt(57.0 / 4)};
+    QTest::newRow("ends left out") << std::size_t{3} << std::size_t{5}
+                                   << Expected{std::nullopt, std::nullopt, 1, 2, 4, 4, 4, 4};
+    QTest::newRow("cut to the column") << std::size_t{0} << std::size_t{100}
+                                       << Expected{1, -2, 5, 2, -2, 6, 2.2, std::sqrt(61.0 / 5)};
+    QTest::newRow("a negative value")
+        << std::size_t{6} << std::size_t{7} << Expected{6, -2, 2, 0, -2, 6, 2, std::sqrt(20.0)};
+    QTest::newRow("only the missing sample")
+        << std::size_t{5} << std::size_t{5}
+        << Expected{std::nullopt, std::nullopt, 0, 1, none, none, none, none};
+    QTest::newRow("no rows") << std::size_t{4} << std::size_t{2}
+                             << Expected{std::nullopt, std::nullopt, 0, 0, none, none, none, none};
+}
+
+void tst_SpanStatistics::smallSpans()
+{
+    QFETCH(std::size_t, first);
+    QFETCH(std::size_t, last);
+    QFETCH(Expected, expected);
+    const std::vector<double> values{1, 2, Empty, 4, 0, 6, -2};
+    const SpanStatistics s = ColumnSpanStatistics(values, Rows(7, {5}), first, last);
+    QCOMPARE(s.first, expected.first);
+    QCOMPARE(s.last, expected.last);
+    QCOMPARE(s.count, expected.count);
+    QCOMPARE(s.leftOut, expected.leftOut);
+    const auto same = [](double a, double b) {
+        return (std::isnan(a) && std::isnan(b)) || std::abs(a - b) < 1e-12;
+    };
+    QVERIFY(same(s.min, expected.min));
+    QVERIFY(same(s.max, expected.max));
+    QVERIFY(same(s.mean, expected.mean));
+    QVERIFY(same(s.rms, expected.rms));
+}
+
+// A million rows in parts on several threads give the figures of one pass
+// over them, missing samples across the parts' edges left out alike.
+void tst_SpanStatistics::millionRowsInParts()
+{
+    constexpr std::size_t Rows = 1'000'000;
+    std::vector<double> values(Rows);
+    logger::RowSet missing;
+    missing.reset(Rows);
+    double sum = 0;
+    double squares = 0;
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    std::size_t count = 0;
+    for (std::size_t r = 1; r <= Rows; ++r) {
+        values[r - 1] = std::sin(static_cast<double>(r) * 1e-4) * 10 + (r == 700'001 ? 50 : 0);
+        if (r % 997 == 0) {
+            missing.insert(r);
+            values[r - 1] = 0;
+            continue;
+        }
+        sum += values[r - 1];
+        squares += values[r - 1] * values[r - 1];
+        low = std::min(low, values[r - 1]);
+        high = std::max(high, values[r - 1]);
+        ++count;
+    }
+    for (const std::size_t parts : {std::size_t{1}, std::size_t{7}}) {
+        const logger::ForcedPartCount forced(parts);
+        const SpanStatistics s = ColumnSpanStatistics(values, missing, 1, Rows);
+        QCOMPARE(s.count, count);
+        QCOMPARE(s.leftOut, Rows - count);
+        QCOMPARE(s.min, low);
+        QCOMPARE(s.max, high);
+        QVERIFY(std::abs(s.mean - sum / static_cast<double>(count)) < 1e-9);
+        QVERIFY(std::abs(s.rms - std::sqrt(squares / static_cast<double>(count))) < 1e-9);
+    }
+}
+
+QTEST_MAIN(tst_SpanStatistics)
+#include "tst_spanstatistics.moc"

@@ -1,0 +1,35 @@
+#include "ChartHelp.h"
+
+#include <QStringList>
+
+using namespace Qt::Literals::StringLiterals;
+
+QList<HelpEntry> ChartHelpEntries()
+{
+    return {
+        {u"Mausrad, + und −"_s, u"Zeitachse zoomen"_s},
+        {u"Mausrad über einer Werteachse"_s, u"nur diese Achse zoomen"_s},
+        {u"Ziehen mit der linken Maustaste"_s, u"auf den gezogenen Bereich zoomen"_s},
+        {u"Ziehen mit der mittleren Maustaste, Strg + Ziehen, ← →"_s, u"verschieben"_s},
+        {u"Pos1, Ende"_s, u"zum Anfang, zum Ende"_s},
+        {u"Rücktaste"_s, u"vorige Ansicht"_s},
+        {u"Doppelklick, Esc"_s, u"ganze Aufzeichnung, alle Achsen eingepasst"_s},
+        {u"Übersicht unter der Zeitachse ziehen oder klicken"_s, u"Ausschnitt verschieben"_s},
+        {u"Umschalt + Ziehen, M"_s, u"Spanne messen (M: in der Mitte der Ansicht)"_s},
+        {u"Ziehen an einem Rand der Spanne"_s, u"den Rand verschieben"_s},
+        {u"Umschalt + Ziehen in der Spanne, Umschalt + ← →"_s, u"Spanne verschieben"_s},
+        {u"Strg + Umschalt + ← →"_s, u"Ende der Spanne verschieben"_s},
+        {u"Entf, Umschalt + Klick"_s, u"Spanne löschen"_s},
+        {u"Klick auf die Legende, 1 bis 4"_s, u"Z, x, V, h aus- und einblenden"_s},
+        {u"Zeiger über dem Diagramm"_s, u"Werte am nächsten Datensatz"_s},
+        {u"F1, ?"_s, u"diese Hilfe; die nächste Taste oder ein Klick schließt sie"_s},
+    };
+}
+
+QString ChartHelpText()
+{
+    QStringList lines;
+    for (const HelpEntry &entry : ChartHelpEntries())
+        lines.append(entry.action + u": "_s + entry.effect);
+    return lines.join(u"; "_s);
+}

@@ -1,0 +1,16 @@
+#include "RowFormat.h"
+
+#include "NumberText.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+QString RowFormat::timeText(double seconds) const
+{
+    const QString text = TimeText(seconds, timeFormat, timeDecimals, separator, withHours);
+    return timeFormat == TimeFormat::Seconds ? text + u" s"_s : text;
+}
+
+QString RowFormat::valueText(int column, double value) const
+{
+    return FixedText(value, decimals[static_cast<std::size_t>(column - 1)], separator);
+}

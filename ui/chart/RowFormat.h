@@ -1,0 +1,31 @@
+#pragma once
+
+#include "TimeTicks.h"
+
+#include <QString>
+
+#include <array>
+
+// How the readout and a measured span write a chart's rows: times from the
+// sample interval, the columns that are drawn, and the decimals of each
+// column's values. Numbers as NumberText writes them.
+struct RowFormat {
+    QString separator = QStringLiteral(".");
+    // Row r lies at r × sampleInterval seconds; 0 or less: rows are known by
+    // their labels alone (the design-time grid).
+    double sampleInterval = 0;
+    TimeFormat timeFormat = TimeFormat::Seconds;
+    bool withHours = false; // on a clock: hours even below one hour
+    int timeDecimals = 2;
+    std::array<bool, 4> drawn{true, true, true, true};
+    std::array<int, 4> decimals{2, 2, 2, 2};
+
+    bool hasTimes() const { return sampleInterval > 0; }
+    double timeOf(double row) const { return row * sampleInterval; }
+    // "1,23 s", or "1:02:03,45" on a clock.
+    QString timeText(double seconds) const;
+    // The value of column (from 1) with its decimals, without unit.
+    QString valueText(int column, double value) const;
+
+    friend bool operator==(const RowFormat &, const RowFormat &) = default;
+};

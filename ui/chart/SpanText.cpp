@@ -1,0 +1,96 @@
+#include "SpanText.h"
+
+#include "ChartColumns.h"
+#include "ChartGrid.h"
+#include "RowFormat.h"
+#include "SpanStatistics.h"
+
+#include <optional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString missingText = u"fehlt"_s;
+
+QString OptionalText(const RowFormat &format, int column, std::optional<double> value, double scale)
+{
+    return value ? format.valueText(column, *value / scale) : missingText;
+}
+
+// The figures of a column's statistics in the table's order, each value
+// divided by scale (1, or g for an acceleration in g).
+QStringList Figures(const RowFormat &format, int column, const SpanStatistics &s, double scale)
+{
+    const auto text = [&](double value) {
+        return s.count > 0 ? format.valueText(column, value / scale) : u"–"_s;
+    };
+    const QString difference =
+        s.first && s.last ? format.valueText(column, (*s.last - *s.first) / scale) : u"–"_s;
+    return {OptionalText(format, column, s.first, scale),
+            OptionalText(format, column, s.last, scale),
+            difference,
+            text(s.min),
+            text(s.max),
+            text(s.mean),
+            text(s.rms)};
+}
+
+} // namespace
+
+SpanTable SpanTableOf(const ChartGrid &grid, int first, int last, const RowFormat &format)
+{
+    SpanTable table;
+    const QString records =
+        u"Datensätze "_s + QString::number(first) + u"–"_s + QString::number(last);
+    if (format.hasTimes()) {
+        table.heading = u"Spanne "_s + format.timeText(format.timeOf(first)) + u" – "_s
+                        + format.timeText(format.timeOf(last)) + u" · Δt = "_s
+                        + format.timeText((last - first) * format.sampleInterval) + u" · "_s
+                        + records;
+    } else {
+        table.heading = u"Spanne "_s + grid.rowLabel(first) + u" – "_s + grid.rowLabel(last)
+                        + u" · "_s + records;
+    }
+    table.header = {QString(), u"Anfang"_s, u"Ende"_s,   u"Differenz"_s,
+                    u"Min"_s,  u"Max"_s,    u"Mittel"_s, u"RMS"_s};
+    QStringList leftOut;
+    for (int column = 1; column <= ChartGrid::ColumnCount; ++column) {
+        if (!format.drawn[static_cast<std::size_t>(column - 1)])
+            continue;
+        const logger::RowSet &missing = grid.missingSamples(column);
+        const SpanStatistics statistics =
+            ColumnSpanStatistics(grid.columns()[static_cast<std::size_t>(column - 1)], missing,
+                                 static_cast<std::size_t>(first), static_cast<std::size_t>(last));
+        const std::size_t missingCount =
+            missing.countIn(static_cast<std::size_t>(first), static_cast<std::size_t>(last));
+        if (statistics.count == 0 && missingCount == 0)
+            continue; // nothing of this column is drawn here
+        const ChartColumn &design = ChartColumns[static_cast<std::size_t>(column - 1)];
+        const QString name = design.label.toString();
+        table.rows.push_back(QStringList{name + u" in "_s + design.unit.toString()}
+                             + Figures(format, column, statistics, 1));
+        if (design.inGravities)
+            table.rows.push_back(QStringList{name + u" in g"_s}
+                                 + Figures(format, column, statistics, GravityAcceleration));
+        if (statistics.leftOut > 0)
+            leftOut.append(name + u' ' + QString::number(statistics.leftOut));
+    }
+    if (!leftOut.isEmpty())
+        table.note = u"Ohne fehlende Werte: "_s + leftOut.join(u", "_s);
+    return table;
+}
+
+QString SpanTable::spoken() const
+{
+    QStringList parts{heading};
+    for (const QStringList &row : rows) {
+        QStringList figures;
+        for (qsizetype i = 1; i < row.size() && i < header.size(); ++i)
+            figures.append(header[i] + u' ' + row[i]);
+        parts.append(row.value(0) + u": "_s + figures.join(u", "_s));
+    }
+    if (!note.isEmpty())
+        parts.append(note);
+    return parts.join(u". "_s) + u'.';
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class ChartGrid;
+struct RowFormat;
+
+// A measured span of rows as a table: a heading with its times, Δt and
+// records; one row per drawn column (accelerations once more in g) with the
+// values at both ends, their difference, min, max, mean and RMS; and a note
+// of the missing samples left out.
+struct SpanTable {
+    QString heading;
+    QStringList header;            // "", then the names of the figures
+    std::vector<QStringList> rows; // the quantity and unit, then its figures
+    QString note;                  // empty when nothing was left out
+
+    // Everything in one text, for screen readers.
+    QString spoken() const;
+};
+
+// Rows first..last (from 1, first <= last) of the grid.
+SpanTable SpanTableOf(const ChartGrid &grid, int first, int last, const RowFormat &format);
