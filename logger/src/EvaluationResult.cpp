@@ -99,8 +99,8 @@ void TabulatePart(RecordPart &part, const LoggerFile &file, ChartRow *rows,
         const std::size_t blockEnd = std::min(block + blockSize, part.end);
         part.integrator.run(file, block, blockEnd, fillCells);
         NoteMissingSamples(file, block, blockEnd, missing);
-        for (std::size_t r = block; r < blockEnd; ++r)
-            labels.assign(rows[r - 1].label, r);
+        labels.assign(block, blockEnd,
+                      [rows](std::size_t r) -> TimeLabel & { return rows[r - 1].label; });
     }
     part.maxima = maxima;
 }
@@ -117,10 +117,11 @@ EvaluationResult BuildEvaluationResult(const MotionEvaluation &evaluation, bool 
     result.sampleInterval = evaluation.sampleInterval;
     result.missing.z.reset(n);
     result.missing.x.reset(n);
-    detail::TimeLabelSequence labels(evaluation.sampleInterval, decimalSeparator);
+    detail::TimeLabelSequence(evaluation.sampleInterval, decimalSeparator)
+        .assign(1, n + 1,
+                [&result](std::size_t r) -> TimeLabel & { return result.rows[r - 1].label; });
     for (std::size_t r = 1; r <= n; ++r) {
         const MotionSample &sample = evaluation.samples[r - 1];
-        labels.assign(result.rows[r - 1].label, r);
         FillCells(result.rows[r - 1], sample, showSpeed, showHeight);
         if (!sample.zValid)
             result.missing.z.insert(r);
