@@ -3,6 +3,7 @@
 #include <logger/MotionEvaluation.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -39,7 +40,11 @@ inline double DeadBandStep(double d, double dt)
 // between two records continues exactly as the original would.
 class MotionIntegrator {
 public:
-    explicit MotionIntegrator(double sampleInterval) : m_dt(sampleInterval) {}
+    explicit MotionIntegrator(double sampleInterval) : m_dt(sampleInterval)
+    {
+        for (std::size_t count = 0; count < CountRange; ++count)
+            m_acceleration[count] = Acceleration(static_cast<std::uint16_t>(count));
+    }
 
     // Records begin..end-1 (from 1), continuing from the record before begin;
     // hands each one's values to onSample(r, sample).
@@ -50,22 +55,30 @@ public:
         // onSample writes rows (benchmark Evaluate).
         const double dt = m_dt;
         double heldZ = m_heldZ;
+        double heldStep = m_heldStep;
         double restSum = m_restSum;
-        double offset = m_offset;
         double v = m_speed;
         double h = m_height;
         std::size_t r = begin;
         for (; r < std::min(end, RestWindowEnd); ++r) {
-            const MotionSample sample = Converted(file.record(r), heldZ);
+            const MotionSample sample = converted(file.record(r), heldZ);
             restSum = restSum + heldZ;
-            // The 19 rest values are divided by 20, not by 19.
-            offset = restSum / 20;
             onSample(r, sample);
+            if (r + 1 == RestWindowEnd) {
+                // The 19 rest values are divided by 20, not by 19.
+                const double offset = restSum / 20;
+                makeSpeedSteps(offset);
+                heldStep = DeadBandStep(heldZ - offset, dt);
+            }
         }
         for (; r < end; ++r) {
-            MotionSample sample = Converted(file.record(r), heldZ);
-            const double d = heldZ - offset;
-            v = v + DeadBandStep(d, dt);
+            const LoggerRecord record = file.record(r);
+            MotionSample sample = converted(record, heldZ);
+            // The change of speed depends on the Z count held alone: looked
+            // up rather than worked out (benchmark Evaluate).
+            if (sample.zValid)
+                heldStep = m_speedStep[record.zCount];
+            v = v + heldStep;
             h = h + v * dt;
             sample.integrated = true;
             sample.speed = v;
@@ -73,8 +86,8 @@ public:
             onSample(r, sample);
         }
         m_heldZ = heldZ;
+        m_heldStep = heldStep;
         m_restSum = restSum;
-        m_offset = offset;
         m_speed = v;
         m_height = h;
     }
@@ -90,28 +103,40 @@ public:
     double height() const { return m_height; }
 
 private:
+    static constexpr std::size_t CountRange = 1024; // the valid counts
+
     // The record's accelerations; a missing Z count holds the last valid one.
-    static MotionSample Converted(LoggerRecord record, double &heldZ)
+    MotionSample converted(LoggerRecord record, double &heldZ) const
     {
         MotionSample sample;
         if (IsValidCount(record.zCount)) {
-            heldZ = Acceleration(record.zCount);
+            heldZ = m_acceleration[record.zCount];
             sample.zValid = true;
             sample.zAccel = heldZ;
         }
         if (IsValidCount(record.xCount)) {
             sample.xValid = true;
-            sample.xAccel = Acceleration(record.xCount);
+            sample.xAccel = m_acceleration[record.xCount];
         }
         return sample;
     }
 
+    // d × dt, or 0 in the dead band, of each Z count held, d its
+    // acceleration less the offset of the rest window.
+    void makeSpeedSteps(double offset)
+    {
+        for (std::size_t count = 0; count < CountRange; ++count)
+            m_speedStep[count] = DeadBandStep(m_acceleration[count] - offset, m_dt);
+    }
+
     double m_dt;
     double m_heldZ = 0;
+    double m_heldStep = 0; // of m_heldZ, once the rest window is over
     double m_restSum = 0;
-    double m_offset = 0; // of Z, once the rest window is over
     double m_speed = 0;
     double m_height = 0;
+    std::array<double, CountRange> m_acceleration; // by count
+    std::array<double, CountRange> m_speedStep;    // by Z count, once the rest window is over
 };
 
 // The value of largest magnitude, the first one where several tie. The
