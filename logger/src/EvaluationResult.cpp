@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -84,20 +85,39 @@ void TabulatePart(RecordPart &part, const LoggerFile &file, ChartRow *rows,
                   const RowOptions &options, MissingSamples &missing)
 {
     detail::TimeLabelSequence labels(options.sampleInterval, options.separator);
-    // Local: part.maxima, written per record, would share cache lines with
-    // the other threads' parts (benchmark Evaluate of a million records).
+    // Local: part.maxima shares cache lines with the other threads' parts
+    // (benchmark Evaluate of a million records).
     detail::MotionMaxima maxima;
-    const auto fillCells = [rows, &options, &maxima](std::size_t r, const MotionSample &sample) {
-        maxima.take(sample);
+    constexpr std::size_t blockSize = 256;
+    // The block's values, for the maxima: its cells may hold 0 instead.
+    double zAccels[blockSize];
+    double speeds[blockSize];
+    double heights[blockSize];
+    // The largest magnitudes of the block's values.
+    double largestZAccel = 0;
+    double largestSpeed = 0;
+    double largestHeight = 0;
+    std::size_t block = part.begin;
+    const auto fillCells = [&](std::size_t r, const MotionSample &sample) {
+        const std::size_t i = r - block;
+        zAccels[i] = sample.zAccel;
+        speeds[i] = sample.speed;
+        heights[i] = sample.height;
+        largestZAccel = std::max(largestZAccel, std::fabs(sample.zAccel));
+        largestSpeed = std::max(largestSpeed, std::fabs(sample.speed));
+        largestHeight = std::max(largestHeight, std::fabs(sample.height));
         FillCells(rows[r - 1], sample, options.showSpeed, options.showHeight);
     };
     // Cells and labels in separate loops over a block that stays in the
     // cache: without calls in between, the integration stays in registers
     // (benchmark Evaluate).
-    constexpr std::size_t blockSize = 256;
-    for (std::size_t block = part.begin; block < part.end; block += blockSize) {
+    for (; block < part.end; block += blockSize) {
         const std::size_t blockEnd = std::min(block + blockSize, part.end);
+        largestZAccel = largestSpeed = largestHeight = 0;
         part.integrator.run(file, block, blockEnd, fillCells);
+        maxima.zAccel.takeLargestOf(zAccels, largestZAccel);
+        maxima.speed.takeLargestOf(speeds, largestSpeed);
+        maxima.height.takeLargestOf(heights, largestHeight);
         NoteMissingSamples(file, block, blockEnd, missing);
         labels.assign(block, blockEnd,
                       [rows](std::size_t r) -> TimeLabel & { return rows[r - 1].label; });

@@ -153,6 +153,20 @@ struct LargestValue {
         value = m > magnitude ? x : value;
         magnitude = m > magnitude ? m : magnitude;
     }
+    // Values that follow the ones taken so far, the largest of whose
+    // magnitudes is `largest`. Found while the values are made, that leaves
+    // only the first value of that magnitude to look for, and only where it
+    // is larger than the one so far (benchmark Evaluate).
+    void takeLargestOf(const double *values, double largest)
+    {
+        if (!(largest > magnitude))
+            return;
+        std::size_t i = 0;
+        while (std::fabs(values[i]) != largest)
+            ++i;
+        value = values[i];
+        magnitude = largest;
+    }
     // The largest of the records that follow these ones.
     void takeLater(const LargestValue &later)
     {
