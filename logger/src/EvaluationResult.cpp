@@ -125,6 +125,27 @@ void TabulatePart(RecordPart &part, const LoggerFile &file, ChartRow *rows,
     part.maxima = maxima;
 }
 
+// How much the parts shrink, one from the next: 1 less the time of
+// integrating a record against that of tabulating it.
+constexpr double ShrinkRatio = 0.9;
+
+// Records begin..end-1 (from 0) of part `part` of `parts`, each part
+// ShrinkRatio times the one before it. Part k starts once this thread has
+// integrated through the parts before it, so with parts of one size the later
+// ones would end later; shrinking them by what the integration costs against
+// the tabulation lets all end at about the same time (benchmark Evaluate).
+PartBounds ShrinkingBoundsOfPart(std::size_t records, std::size_t parts, std::size_t part)
+{
+    const auto startOf = [records, parts](std::size_t k) {
+        if (k == parts)
+            return records;
+        const double share = (1 - std::pow(ShrinkRatio, static_cast<double>(k)))
+                             / (1 - std::pow(ShrinkRatio, static_cast<double>(parts)));
+        return static_cast<std::size_t>(share * static_cast<double>(records));
+    };
+    return {startOf(part), startOf(part + 1)};
+}
+
 } // namespace
 
 EvaluationResult BuildEvaluationResult(const MotionEvaluation &evaluation, bool showSpeed,
@@ -181,7 +202,7 @@ EvaluationResult EvaluateLoggerFile(const std::filesystem::path &path, bool show
     detail::MotionIntegrator integrator(dt);
     ChartRow *rows = result.rows.data();
     for (std::size_t k = 0; k < partCount; ++k) {
-        const PartBounds bounds = BoundsOfPart(records, partCount, k);
+        const PartBounds bounds = ShrinkingBoundsOfPart(records, partCount, k);
         RecordPart &part =
             parts.emplace_back(RecordPart{bounds.begin + 1, bounds.end + 1, integrator, {}});
         if (k + 1 < partCount) {
