@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using logger::RowSet;
 
-// Rows on both sides of word boundaries, and the last row of a partial word.
 RowSet Sample(const std::vector<std::size_t> &rows, std::size_t rowCount)
 {
     RowSet set;
@@ -19,6 +20,7 @@ RowSet Sample(const std::vector<std::size_t> &rows, std::size_t rowCount)
     return set;
 }
 
+// Rows on both sides of word boundaries, and the last row of a partial word.
 TEST(RowSet, ContainsWhatWasInsertedOnly)
 {
     const RowSet set = Sample({1, 64, 65, 128, 200}, 200);
@@ -26,26 +28,23 @@ TEST(RowSet, ContainsWhatWasInsertedOnly)
         const bool inserted = row == 1 || row == 64 || row == 65 || row == 128 || row == 200;
         EXPECT_EQ(set.contains(row), inserted) << row;
     }
-    EXPECT_FALSE(set.empty());
-    EXPECT_TRUE(Sample({0, 201}, 200).empty()); // outside the rows: not taken
+    // Rows outside are not taken.
+    EXPECT_EQ(Sample({0, 201}, 200), Sample({}, 200));
+    ASSERT_EQ(set.words().size(), 4u);
+    EXPECT_EQ(set.words()[3], std::uint64_t{1} << 7);
 }
 
-struct CountCase {
-    std::size_t first;
-    std::size_t last;
-    std::size_t expected;
-};
-
-TEST(RowSet, CountsARangeOfRows)
+// Parts of a table that share a word add their rows to it at once.
+TEST(RowSet, WordsTakeRowsFromSeveralThreads)
 {
-    const RowSet set = Sample({1, 64, 65, 128, 129, 192, 200}, 200);
-    const CountCase cases[] = {
-        {1, 200, 7}, {1, 1, 1},     {2, 63, 0},    {64, 65, 2},   {63, 64, 1},
-        {65, 65, 1}, {66, 127, 0},  {64, 192, 5},  {130, 191, 0}, {200, 200, 1},
-        {0, 500, 7}, {150, 140, 0}, {201, 300, 0},
-    };
-    for (const CountCase &c : cases)
-        EXPECT_EQ(set.countIn(c.first, c.last), c.expected) << c.first << ".." << c.last;
+    RowSet set;
+    set.reset(64);
+    std::vector<std::thread> threads;
+    for (unsigned bit = 0; bit < 64; ++bit)
+        threads.emplace_back([&set, bit] { set.insertWord(0, std::uint64_t{1} << bit); });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(set.words()[0], ~std::uint64_t{0});
 }
 
 TEST(RowSet, ResetEmptiesAndResizes)
@@ -53,11 +52,11 @@ TEST(RowSet, ResetEmptiesAndResizes)
     RowSet set = Sample({3, 70}, 100);
     set.reset(10);
     EXPECT_EQ(set.rowCount(), 10u);
-    EXPECT_TRUE(set.empty());
+    EXPECT_EQ(set, Sample({}, 10));
     EXPECT_EQ(set.words().size(), 1u);
     set.reset(0);
     EXPECT_TRUE(set.words().empty());
-    EXPECT_EQ(set.countIn(1, 1), 0u);
+    EXPECT_FALSE(set.contains(1));
 }
 
 } // namespace

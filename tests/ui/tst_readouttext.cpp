@@ -115,7 +115,8 @@ void tst_ReadoutText::spanTable()
 {
     ChartGrid grid;
     FillRecording(grid);
-    const SpanTable table = SpanTableOf(grid, 1, 5, Format());
+    const GridSummary summary(grid);
+    const SpanTable table = SpanTableOf(grid, summary, 1, 5, Format());
     QCOMPARE(table.heading, u"Spanne 0,01 s – 0,05 s · Δt = 0,04 s · Datensätze 1–5"_s);
     QCOMPARE(table.header, QStringList({QString(), u"Anfang"_s, u"Ende"_s, u"Differenz"_s, u"Min"_s,
                                         u"Max"_s, u"Mittel"_s, u"RMS"_s}));
@@ -136,7 +137,7 @@ void tst_ReadoutText::spanTable()
 
     RowFormat hidden = Format();
     hidden.drawn = {false, true, true, true};
-    QCOMPARE(SpanTableOf(grid, 2, 3, hidden).rows.front().first(), u"x in m/s²"_s);
+    QCOMPARE(SpanTableOf(grid, summary, 2, 3, hidden).rows.front().first(), u"x in m/s²"_s);
 }
 
 QTEST_MAIN(tst_ReadoutText)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -74,11 +75,13 @@ void tst_SpanStatistics::smallSpans()
     QFETCH(std::size_t, last);
     QFETCH(Expected, expected);
     const std::vector<double> values{1, 2, Empty, 4, 0, 6, -2};
-    const SpanStatistics s = ColumnSpanStatistics(values, Rows(7, {5}), first, last);
+    const logger::RowSet missing = Rows(7, {5});
+    const SpanStatistics s = ColumnSummary(values, missing).statistics(first, last);
     QCOMPARE(s.first, expected.first);
     QCOMPARE(s.last, expected.last);
     QCOMPARE(s.count, expected.count);
     QCOMPARE(s.leftOut, expected.leftOut);
+    QCOMPARE(s.missing, std::size_t(first <= 5 && last >= 5 ? 1 : 0)); // row 5
     const auto same = [](double a, double b) {
         return (std::isnan(a) && std::isnan(b)) || std::abs(a - b) < 1e-12;
     };
@@ -88,41 +91,63 @@ void tst_SpanStatistics::smallSpans()
     QVERIFY(same(s.rms, expected.rms));
 }
 
-// A million rows in parts on several threads give the figures of one pass
-// over them, missing samples across the parts' edges left out alike.
+// A million rows, summed in blocks on several threads, give the figures of
+// one pass over them, for any span, missing samples and empty cells across
+// the blocks' edges left out alike.
 void tst_SpanStatistics::millionRowsInParts()
 {
     constexpr std::size_t Rows = 1'000'000;
     std::vector<double> values(Rows);
     logger::RowSet missing;
     missing.reset(Rows);
-    double sum = 0;
-    double squares = 0;
-    double low = std::numeric_limits<double>::infinity();
-    double high = -low;
-    std::size_t count = 0;
     for (std::size_t r = 1; r <= Rows; ++r) {
         values[r - 1] = std::sin(static_cast<double>(r) * 1e-4) * 10 + (r == 700'001 ? 50 : 0);
         if (r % 997 == 0) {
             missing.insert(r);
             values[r - 1] = 0;
-            continue;
         }
-        sum += values[r - 1];
-        squares += values[r - 1] * values[r - 1];
-        low = std::min(low, values[r - 1]);
-        high = std::max(high, values[r - 1]);
-        ++count;
+        if (r % 4099 == 0)
+            values[r - 1] = Empty;
     }
+    // One pass, row by row.
+    const auto direct = [&](std::size_t first, std::size_t last) {
+        double sum = 0;
+        double squares = 0;
+        double low = std::numeric_limits<double>::infinity();
+        double high = -low;
+        std::size_t count = 0;
+        for (std::size_t r = first; r <= last; ++r) {
+            const double value = values[r - 1];
+            if (missing.contains(r) || std::isnan(value))
+                continue;
+            sum += value;
+            squares += value * value;
+            low = std::min(low, value);
+            high = std::max(high, value);
+            ++count;
+        }
+        const auto n = static_cast<double>(count);
+        return Expected{std::nullopt, std::nullopt, count,   last - first + 1 - count,
+                        low,          high,         sum / n, std::sqrt(squares / n)};
+    };
     for (const std::size_t parts : {std::size_t{1}, std::size_t{7}}) {
         const logger::ForcedPartCount forced(parts);
-        const SpanStatistics s = ColumnSpanStatistics(values, missing, 1, Rows);
-        QCOMPARE(s.count, count);
-        QCOMPARE(s.leftOut, Rows - count);
-        QCOMPARE(s.min, low);
-        QCOMPARE(s.max, high);
-        QVERIFY(std::abs(s.mean - sum / static_cast<double>(count)) < 1e-9);
-        QVERIFY(std::abs(s.rms - std::sqrt(squares / static_cast<double>(count))) < 1e-9);
+        const ColumnSummary summary(values, missing);
+        for (const auto &[first, last] : {std::pair<std::size_t, std::size_t>{1, Rows},
+                                          {63, 65},
+                                          {997, 997 * 3},
+                                          {123'457, 876'543},
+                                          {699'990, 700'010}}) {
+            const SpanStatistics s = summary.statistics(first, last);
+            const Expected e = direct(first, last);
+            QCOMPARE(s.count, e.count);
+            QCOMPARE(s.leftOut, e.leftOut);
+            QCOMPARE(s.missing, last / 997 - (first - 1) / 997);
+            QCOMPARE(s.min, e.min);
+            QCOMPARE(s.max, e.max);
+            QVERIFY(std::abs(s.mean - e.mean) < 1e-9);
+            QVERIFY(std::abs(s.rms - e.rms) < 1e-9);
+        }
     }
 }
 

@@ -221,10 +221,15 @@ SpanTable ChartInteraction::spanTable() const
     if (!m_span)
         return {};
     const RowFormat format = m_surface.rowFormat();
-    if (!m_spanCache || m_spanCache->span != *m_span || m_spanCache->generation != m_gridGeneration
-        || !(m_spanCache->format == format))
-        m_spanCache = SpanCache{*m_span, m_gridGeneration, format,
-                                SpanTableOf(m_grid, m_span->first, m_span->last, format)};
+    if (m_spanCache && m_spanCache->span == *m_span && m_spanCache->generation == m_gridGeneration
+        && m_spanCache->format == format)
+        return m_spanCache->table;
+    if (!m_summary || m_summaryGeneration != m_gridGeneration || !m_summary->isOf(m_grid)) {
+        m_summary.emplace(m_grid);
+        m_summaryGeneration = m_gridGeneration;
+    }
+    m_spanCache = SpanCache{*m_span, m_gridGeneration, format,
+                            SpanTableOf(m_grid, *m_summary, m_span->first, m_span->last, format)};
     return m_spanCache->table;
 }
 

@@ -153,7 +153,9 @@ private:
     std::optional<RowRange> m_span;
     int m_rowCount = 0; // the grid's, at the last drawing
 
-    // The span's table, made again only when span, cells or format change.
+    // The span's table, made again only when span, cells or format change,
+    // from the figures of the grid's blocks, made again only when the cells
+    // change.
     struct SpanCache {
         RowRange span;
         unsigned generation = 0;
@@ -161,5 +163,7 @@ private:
         SpanTable table;
     };
     mutable std::optional<SpanCache> m_spanCache;
+    mutable std::optional<GridSummary> m_summary;
+    mutable unsigned m_summaryGeneration = 0;
     unsigned m_gridGeneration = 0;
 };

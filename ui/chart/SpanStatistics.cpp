@@ -5,117 +5,173 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-// Sums in four lanes, so that one addition need not wait for the one before
-// (benchmark SpanStatistics).
-struct Sums {
-    std::size_t count = 0;
-    double min = std::numeric_limits<double>::infinity();
-    double max = -std::numeric_limits<double>::infinity();
-    double sum[4] = {};
-    double squares[4] = {};
+using Sums = ColumnSummary::Sums;
 
-    void take(double value, std::size_t lane)
-    {
-        ++count;
-        min = std::min(min, value);
-        max = std::max(max, value);
-        sum[lane] += value;
-        squares[lane] += value * value;
-    }
-    void add(const Sums &other)
-    {
-        count += other.count;
-        min = std::min(min, other.min);
-        max = std::max(max, other.max);
-        for (int lane = 0; lane < 4; ++lane) {
-            sum[lane] += other.sum[lane];
-            squares[lane] += other.squares[lane];
-        }
-    }
-    double total(const double (&lanes)[4]) const
-    {
-        return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
-    }
-};
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+constexpr std::size_t BlockRows = logger::RowSet::WordBits;
 
-// Rows begin..end-1 counted from 0.
-Sums SumsOf(std::span<const double> values, const logger::RowSet &missing, std::size_t begin,
-            std::size_t end)
+// Indices begin..end-1 value by value, leaving out NaN and the rows whose
+// bit is set in `left` (bit i: index i % 64 of the word).
+Sums Careful(std::span<const double> values, std::uint64_t left, std::size_t begin, std::size_t end)
 {
     Sums sums;
-    const std::span<const std::uint64_t> words = missing.words();
-    constexpr std::size_t bits = logger::RowSet::WordBits;
-    for (std::size_t index = begin; index < end;) {
-        const std::size_t word = index / bits;
-        const std::size_t wordEnd = std::min(end, (word + 1) * bits);
-        const std::uint64_t left = word < words.size() ? words[word] : 0;
-        if (left == 0) {
-            for (; index < wordEnd; ++index) {
-                const double value = values[index];
-                if (!std::isnan(value))
-                    sums.take(value, index % 4);
-            }
-        } else {
-            for (; index < wordEnd; ++index) {
-                const double value = values[index];
-                if ((left >> (index % bits) & 1) == 0 && !std::isnan(value))
-                    sums.take(value, index % 4);
-            }
+    for (std::size_t index = begin; index < end; ++index) {
+        const double value = values[index];
+        if ((left >> (index % BlockRows) & 1) != 0) {
+            ++sums.missing;
+            continue;
         }
+        if (std::isnan(value))
+            continue;
+        ++sums.count;
+        sums.min = std::min(sums.min, value);
+        sums.max = std::max(sums.max, value);
+        sums.sum += value;
+        sums.squares += value * value;
     }
     return sums;
 }
 
-std::optional<double> ValueAt(std::span<const double> values, const logger::RowSet &missing,
-                              std::size_t row)
+// Indices begin..end-1, assumed to be values, in four running sums each so
+// that one addition need not wait for the one before, two at a time where
+// the processor adds pairs of doubles; a NaN among them shows in the sum,
+// and then the careful way counts instead.
+Sums Fast(std::span<const double> values, std::size_t begin, std::size_t end)
 {
-    const double value = values[row - 1];
-    if (missing.contains(row) || std::isnan(value))
-        return std::nullopt;
-    return value;
+    double sum[4] = {};
+    double squares[4] = {};
+    double low[4] = {Infinity, Infinity, Infinity, Infinity};
+    double high[4] = {-Infinity, -Infinity, -Infinity, -Infinity};
+    std::size_t index = begin;
+#if defined(__SSE2__) || defined(_M_X64)
+    __m128d sumA = _mm_setzero_pd(), sumB = sumA, squaresA = sumA, squaresB = sumA;
+    __m128d lowA = _mm_set1_pd(Infinity), lowB = lowA;
+    __m128d highA = _mm_set1_pd(-Infinity), highB = highA;
+    for (; index + 4 <= end; index += 4) {
+        const __m128d a = _mm_loadu_pd(values.data() + index);
+        const __m128d b = _mm_loadu_pd(values.data() + index + 2);
+        sumA = _mm_add_pd(sumA, a);
+        sumB = _mm_add_pd(sumB, b);
+        squaresA = _mm_add_pd(squaresA, _mm_mul_pd(a, a));
+        squaresB = _mm_add_pd(squaresB, _mm_mul_pd(b, b));
+        lowA = _mm_min_pd(lowA, a);
+        lowB = _mm_min_pd(lowB, b);
+        highA = _mm_max_pd(highA, a);
+        highB = _mm_max_pd(highB, b);
+    }
+    _mm_storeu_pd(sum, sumA);
+    _mm_storeu_pd(sum + 2, sumB);
+    _mm_storeu_pd(squares, squaresA);
+    _mm_storeu_pd(squares + 2, squaresB);
+    _mm_storeu_pd(low, lowA);
+    _mm_storeu_pd(low + 2, lowB);
+    _mm_storeu_pd(high, highA);
+    _mm_storeu_pd(high + 2, highB);
+#else
+    for (; index + 4 <= end; index += 4) {
+        for (int lane = 0; lane < 4; ++lane) {
+            const double value = values[index + static_cast<std::size_t>(lane)];
+            sum[lane] += value;
+            squares[lane] += value * value;
+            low[lane] = std::min(low[lane], value);
+            high[lane] = std::max(high[lane], value);
+        }
+    }
+#endif
+    Sums sums{end - begin,
+              0,
+              std::min({low[0], low[1], low[2], low[3]}),
+              std::max({high[0], high[1], high[2], high[3]}),
+              (sum[0] + sum[1]) + (sum[2] + sum[3]),
+              (squares[0] + squares[1]) + (squares[2] + squares[3])};
+    for (; index < end; ++index) {
+        const double value = values[index];
+        sums.sum += value;
+        sums.squares += value * value;
+        sums.min = std::min(sums.min, value);
+        sums.max = std::max(sums.max, value);
+    }
+    if (std::isnan(sums.sum))
+        return Careful(values, 0, begin, end);
+    return sums;
 }
 
 } // namespace
 
-SpanStatistics ColumnSpanStatistics(std::span<const double> values, const logger::RowSet &missing,
-                                    std::size_t first, std::size_t last)
+void ColumnSummary::Sums::add(const Sums &other)
+{
+    count += other.count;
+    missing += other.missing;
+    min = std::min(min, other.min);
+    max = std::max(max, other.max);
+    sum += other.sum;
+    squares += other.squares;
+}
+
+ColumnSummary::ColumnSummary(std::span<const double> values, const logger::RowSet &missing)
+    : m_values(values), m_missing(&missing), m_blocks((values.size() + BlockRows - 1) / BlockRows)
+{
+    logger::ForEachPart(m_blocks.size(), [this](std::size_t begin, std::size_t end) {
+        for (std::size_t block = begin; block < end; ++block)
+            m_blocks[block] =
+                rowSums(block * BlockRows, std::min(m_values.size(), (block + 1) * BlockRows));
+    });
+}
+
+// Indices begin..end-1 inside one block.
+ColumnSummary::Sums ColumnSummary::rowSums(std::size_t begin, std::size_t end) const
+{
+    const std::span<const std::uint64_t> words = m_missing->words();
+    const std::size_t word = begin / BlockRows;
+    const std::uint64_t left = word < words.size() ? words[word] : 0;
+    return left == 0 ? Fast(m_values, begin, end) : Careful(m_values, left, begin, end);
+}
+
+SpanStatistics ColumnSummary::statistics(std::size_t first, std::size_t last) const
 {
     SpanStatistics statistics;
     first = std::max<std::size_t>(first, 1);
-    last = std::min(last, values.size());
+    last = std::min(last, m_values.size());
     if (first > last)
         return statistics;
-    const std::size_t rows = last - first + 1;
-    // The parts' sums are added in row order, so that the same span always
-    // gives the same figures.
-    const std::size_t partCount = logger::PartCount(rows);
-    std::vector<std::size_t> begins;
-    for (std::size_t part = 0; part < partCount; ++part)
-        begins.push_back(logger::BoundsOfPart(rows, partCount, part).begin);
-    std::vector<Sums> parts(partCount);
-    logger::ForEachPart(rows, [&](std::size_t begin, std::size_t end) {
-        const auto part = std::lower_bound(begins.begin(), begins.end(), begin) - begins.begin();
-        parts[static_cast<std::size_t>(part)] =
-            SumsOf(values, missing, first - 1 + begin, first - 1 + end);
-    });
+    // The partial blocks at the ends row by row, the blocks between whole.
+    const std::size_t begin = first - 1;
+    const std::size_t end = last;
+    const std::size_t firstBlock = begin / BlockRows;
+    const std::size_t lastBlock = (end - 1) / BlockRows;
     Sums sums;
-    for (const Sums &part : parts)
-        sums.add(part);
-
-    statistics.first = ValueAt(values, missing, first);
-    statistics.last = ValueAt(values, missing, last);
+    if (firstBlock == lastBlock) {
+        sums = rowSums(begin, end);
+    } else {
+        sums = rowSums(begin, (firstBlock + 1) * BlockRows);
+        for (std::size_t block = firstBlock + 1; block < lastBlock; ++block)
+            sums.add(m_blocks[block]);
+        sums.add(rowSums(lastBlock * BlockRows, end));
+    }
+    const auto valueAt = [this](std::size_t row) -> std::optional<double> {
+        const double value = m_values[row - 1];
+        if (m_missing->contains(row) || std::isnan(value))
+            return std::nullopt;
+        return value;
+    };
+    statistics.first = valueAt(first);
+    statistics.last = valueAt(last);
     statistics.count = sums.count;
-    statistics.leftOut = rows - sums.count;
+    statistics.leftOut = last - first + 1 - sums.count;
+    statistics.missing = sums.missing;
     if (sums.count > 0) {
         const auto n = static_cast<double>(sums.count);
         statistics.min = sums.min;
         statistics.max = sums.max;
-        statistics.mean = sums.total(sums.sum) / n;
-        statistics.rms = std::sqrt(sums.total(sums.squares) / n);
+        statistics.mean = sums.sum / n;
+        statistics.rms = std::sqrt(sums.squares / n);
     }
     return statistics;
 }

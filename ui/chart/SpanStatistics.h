@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <vector>
 
 // What a column holds over a span of rows: the values at its two ends, and
 // the smallest, largest, mean and root mean square of its values. Missing
@@ -17,15 +18,49 @@ struct SpanStatistics {
     std::optional<double> last;
     std::size_t count = 0;   // values taken
     std::size_t leftOut = 0; // rows without a value
+    std::size_t missing = 0; // of them, rows of a missing sample
     double min = None;       // None while count is 0
     double max = None;
     double mean = None;
     double rms = None;
 };
 
-// Rows first..last (from 1, cut to the column) of a column whose row r is
-// values[r - 1]; missing holds the rows whose sample was missing (it may
-// cover fewer rows, or none). Long spans are taken in parts at once
-// (logger::ForEachPart).
-SpanStatistics ColumnSpanStatistics(std::span<const double> values, const logger::RowSet &missing,
-                                    std::size_t first, std::size_t last);
+// A column's figures in blocks of 64 rows, made once per change of its cells
+// in one pass (a long column in parts at once, logger::ForEachPart), so that
+// the figures of any span follow from the blocks it covers and the rows at
+// its two ends: a span dragged over a million rows is measured anew at every
+// move of the pointer (benchmark SpanStatistics).
+class ColumnSummary {
+public:
+    ColumnSummary() = default;
+    // Of the column whose row r is values[r - 1], and the rows whose sample
+    // was missing (the set may cover fewer rows, or none); both must stay
+    // as they are while the summary is used.
+    ColumnSummary(std::span<const double> values, const logger::RowSet &missing);
+
+    // Whether it was made of these cells.
+    bool isOf(std::span<const double> values) const
+    {
+        return values.data() == m_values.data() && values.size() == m_values.size();
+    }
+
+    // Rows first..last (from 1), cut to the column.
+    SpanStatistics statistics(std::size_t first, std::size_t last) const;
+
+    struct Sums {
+        std::size_t count = 0;
+        std::size_t missing = 0;
+        double min = std::numeric_limits<double>::infinity();
+        double max = -std::numeric_limits<double>::infinity();
+        double sum = 0;
+        double squares = 0;
+        void add(const Sums &other);
+    };
+
+private:
+    Sums rowSums(std::size_t begin, std::size_t end) const; // indices from 0
+
+    std::span<const double> m_values;
+    const logger::RowSet *m_missing = nullptr;
+    std::vector<Sums> m_blocks; // block b: indices 64 b .. 64 b + 63
+};

@@ -5,7 +5,10 @@
 #include "RowFormat.h"
 #include "SpanStatistics.h"
 
+#include <array>
 #include <optional>
+#include <span>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -38,7 +41,26 @@ QStringList Figures(const RowFormat &format, int column, const SpanStatistics &s
 
 } // namespace
 
-SpanTable SpanTableOf(const ChartGrid &grid, int first, int last, const RowFormat &format)
+GridSummary::GridSummary(const ChartGrid &grid)
+{
+    const std::array<std::span<const double>, ChartGrid::ColumnCount> cells = grid.columns();
+    for (int column = 1; column <= ChartGrid::ColumnCount; ++column)
+        columns[static_cast<std::size_t>(column - 1)] =
+            ColumnSummary(cells[static_cast<std::size_t>(column - 1)], grid.missingSamples(column));
+}
+
+bool GridSummary::isOf(const ChartGrid &grid) const
+{
+    const std::array<std::span<const double>, ChartGrid::ColumnCount> cells = grid.columns();
+    for (std::size_t column = 0; column < cells.size(); ++column) {
+        if (!columns[column].isOf(cells[column]))
+            return false;
+    }
+    return true;
+}
+
+SpanTable SpanTableOf(const ChartGrid &grid, const GridSummary &summary, int first, int last,
+                      const RowFormat &format)
 {
     SpanTable table;
     const QString records =
@@ -58,13 +80,10 @@ SpanTable SpanTableOf(const ChartGrid &grid, int first, int last, const RowForma
     for (int column = 1; column <= ChartGrid::ColumnCount; ++column) {
         if (!format.drawn[static_cast<std::size_t>(column - 1)])
             continue;
-        const logger::RowSet &missing = grid.missingSamples(column);
         const SpanStatistics statistics =
-            ColumnSpanStatistics(grid.columns()[static_cast<std::size_t>(column - 1)], missing,
-                                 static_cast<std::size_t>(first), static_cast<std::size_t>(last));
-        const std::size_t missingCount =
-            missing.countIn(static_cast<std::size_t>(first), static_cast<std::size_t>(last));
-        if (statistics.count == 0 && missingCount == 0)
+            summary.columns[static_cast<std::size_t>(column - 1)].statistics(
+                static_cast<std::size_t>(first), static_cast<std::size_t>(last));
+        if (statistics.count == 0 && statistics.missing == 0)
             continue; // nothing of this column is drawn here
         const ChartColumn &design = ChartColumns[static_cast<std::size_t>(column - 1)];
         const QString name = design.label.toString();

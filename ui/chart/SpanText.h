@@ -1,12 +1,25 @@
 #pragma once
 
+#include "SpanStatistics.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <vector>
 
 class ChartGrid;
 struct RowFormat;
+
+// The figures of a grid's columns, ready for any span; made anew when the
+// cells change (isOf).
+struct GridSummary {
+    GridSummary() = default;
+    explicit GridSummary(const ChartGrid &grid);
+    bool isOf(const ChartGrid &grid) const;
+
+    std::array<ColumnSummary, 4> columns;
+};
 
 // A measured span of rows as a table: a heading with its times, Δt and
 // records; one row per drawn column (accelerations once more in g) with the
@@ -22,5 +35,6 @@ struct SpanTable {
     QString spoken() const;
 };
 
-// Rows first..last (from 1, first <= last) of the grid.
-SpanTable SpanTableOf(const ChartGrid &grid, int first, int last, const RowFormat &format);
+// Rows first..last (from 1, first <= last) of the grid, whose summary is given.
+SpanTable SpanTableOf(const ChartGrid &grid, const GridSummary &summary, int first, int last,
+                      const RowFormat &format);

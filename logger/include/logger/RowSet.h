@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -30,17 +29,6 @@ public:
         const std::size_t index = row - 1;
         return (m_words[index / WordBits] >> (index % WordBits) & 1) != 0;
     }
-    bool empty() const noexcept
-    {
-        for (const std::uint64_t word : m_words) {
-            if (word != 0)
-                return false;
-        }
-        return true;
-    }
-    // Rows first..last of the set, both ends included.
-    std::size_t countIn(std::size_t first, std::size_t last) const noexcept;
-
     void insert(std::size_t row) noexcept
     {
         if (row >= 1 && row <= m_rows)
@@ -62,29 +50,5 @@ private:
     std::size_t m_rows = 0;
     std::vector<std::uint64_t> m_words;
 };
-
-inline std::size_t RowSet::countIn(std::size_t first, std::size_t last) const noexcept
-{
-    if (first < 1)
-        first = 1;
-    if (last > m_rows)
-        last = m_rows;
-    if (first > last)
-        return 0;
-    const std::size_t begin = first - 1;
-    const std::size_t end = last; // one past the last bit
-    const auto maskFrom = [](std::size_t bit) { return ~std::uint64_t{0} << (bit % WordBits); };
-    std::size_t beginWord = begin / WordBits;
-    const std::size_t lastWord = (end - 1) / WordBits;
-    const std::uint64_t endMask = end % WordBits == 0 ? ~std::uint64_t{0} : ~maskFrom(end);
-    if (beginWord == lastWord)
-        return static_cast<std::size_t>(
-            std::popcount(m_words[beginWord] & maskFrom(begin) & endMask));
-    std::size_t count =
-        static_cast<std::size_t>(std::popcount(m_words[beginWord] & maskFrom(begin)));
-    for (++beginWord; beginWord < lastWord; ++beginWord)
-        count += static_cast<std::size_t>(std::popcount(m_words[beginWord]));
-    return count + static_cast<std::size_t>(std::popcount(m_words[lastWord] & endMask));
-}
 
 } // namespace logger
