@@ -44,7 +44,7 @@ ChartInteraction::ChartInteraction(QChartView *view, VisibleRange &rows, const C
     const QPalette palette = QApplication::palette(view);
     m_readout = new ReadoutOverlay(m_chart);
     m_readout->setStyle(view->font(), palette);
-    m_spanOverlay = new SpanOverlay(m_chart);
+    m_spanOverlay = std::make_unique<SpanOverlay>(m_chart);
     m_spanOverlay->setStyle(view->font(), palette);
     m_help = new HelpOverlay(m_chart);
     m_help->setStyle(view->font(), palette);

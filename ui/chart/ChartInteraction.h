@@ -10,6 +10,7 @@
 #include "ViewHistory.h"
 #include "VisibleRange.h"
 
+#include <memory>
 #include <optional>
 
 QT_BEGIN_NAMESPACE
@@ -136,7 +137,7 @@ private:
     const ChartGrid &m_grid;
     ChartSurface &m_surface;
     ReadoutOverlay *m_readout;
-    SpanOverlay *m_spanOverlay;
+    std::unique_ptr<SpanOverlay> m_spanOverlay;
     HelpOverlay *m_help;
     QGraphicsRectItem *m_band;
     ViewHistory m_history;

@@ -11,6 +11,10 @@ PlotLines::PlotLines(QGraphicsItem *parent, const QList<QPen> &pens) : QGraphics
     // (z 0 to 3), below the legend (z 5).
     setZValue(4);
     setAcceptedMouseButtons(Qt::NoButton);
+    // Painted once into a pixmap per change of the lines: the readout and a
+    // span repaint the plot far more often than the lines change (benchmarks
+    // Readout and SpanStatistics).
+    setCacheMode(QGraphicsItem::DeviceCoordinateCache);
     for (const QPen &pen : pens)
         m_lines.push_back({pen, {}});
 }

@@ -1,123 +1,217 @@
 #include "SpanOverlay.h"
 
 #include <QFontMetricsF>
+#include <QGraphicsItem>
 #include <QPainter>
+#include <QStaticText>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
+
 constexpr qreal Padding = 5;
 constexpr qreal ColumnGap = 12;
 constexpr qreal CornerGap = 8; // from the plot's edges
+
+QStaticText Prepared(const QString &text, const QFont &font)
+{
+    QStaticText prepared(text);
+    prepared.setTextFormat(Qt::PlainText);
+    prepared.prepare(QTransform(), font);
+    return prepared;
+}
+
+// The highlight colour, faint, without transparency: a span of the whole
+// plot fills it once instead of blending every pixel (benchmark
+// SpanStatistics).
+QColor Tint(const QPalette &palette)
+{
+    const QColor highlight = palette.color(QPalette::Highlight);
+    const auto faint = [](int channel) { return 255 - (255 - channel) * 16 / 100; };
+    return QColor(faint(highlight.red()), faint(highlight.green()), faint(highlight.blue()));
+}
+
 } // namespace
 
-SpanOverlay::SpanOverlay(QGraphicsItem *parent) : QGraphicsItem(parent)
-{
-    // Over the lines, under the readout (1000).
-    setZValue(900);
-    setAcceptedMouseButtons(Qt::NoButton);
-    hide();
-}
-
-void SpanOverlay::setStyle(const QFont &font, const QPalette &palette)
-{
-    m_font = font;
-    m_palette = palette;
-    update();
-}
-
-QSizeF SpanOverlay::tableSize() const
-{
-    const QFontMetricsF metrics(m_font);
-    qreal width = 0;
-    for (const qreal column : m_columnWidths)
-        width += column + ColumnGap;
-    width = std::max({width - ColumnGap, metrics.horizontalAdvance(m_table.heading),
-                      metrics.horizontalAdvance(m_table.note)});
-    const auto lines =
-        static_cast<qreal>(1 + 1 + m_table.rows.size() + (m_table.note.isEmpty() ? 0 : 1));
-    return {width + 2 * Padding, lines * metrics.lineSpacing() + 2 * Padding};
-}
-
-void SpanOverlay::showSpan(const QRectF &plotArea, qreal left, qreal right, const SpanTable &table)
-{
-    prepareGeometryChange();
-    m_plot = plotArea;
-    m_left = left;
-    m_right = right;
-    m_table = table;
-    const QFontMetricsF metrics(m_font);
-    m_columnWidths.assign(static_cast<std::size_t>(m_table.header.size()), 0);
-    for (qsizetype i = 0; i < m_table.header.size(); ++i)
-        m_columnWidths[static_cast<std::size_t>(i)] = metrics.horizontalAdvance(m_table.header[i]);
-    for (const QStringList &row : m_table.rows) {
-        for (qsizetype i = 0; i < row.size() && i < m_table.header.size(); ++i) {
-            qreal &width = m_columnWidths[static_cast<std::size_t>(i)];
-            width = std::max(width, metrics.horizontalAdvance(row[i]));
-        }
+// The band with its edges, where Qt Charts puts the shades of its axes:
+// above the plot's background, under the grid (z 2) and the lines (4).
+class SpanBand : public QGraphicsItem {
+public:
+    explicit SpanBand(QGraphicsItem *parent) : QGraphicsItem(parent)
+    {
+        setZValue(1);
+        setAcceptedMouseButtons(Qt::NoButton);
+        hide();
     }
-    const QSizeF size = tableSize();
-    // In the top corner farther from the span, so that the span stays seen.
-    const bool spanOnLeft = (left + right) / 2 < plotArea.center().x();
-    const qreal x =
-        spanOnLeft ? plotArea.right() - CornerGap - size.width() : plotArea.left() + CornerGap;
-    m_box = QRectF(QPointF(std::max(x, plotArea.left()), plotArea.top() + CornerGap), size);
-    show();
-    update();
-}
 
-QRectF SpanOverlay::boundingRect() const
-{
-    return m_plot.united(m_box).adjusted(-1, -1, 1, 1);
-}
+    void setColours(const QColor &tint, const QColor &edge)
+    {
+        m_tint = tint;
+        m_edge = edge;
+        update();
+    }
+    void set(const QRectF &plot, qreal left, qreal right)
+    {
+        prepareGeometryChange();
+        m_plot = plot;
+        m_left = left;
+        m_right = right;
+        show();
+    }
 
-void SpanOverlay::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
-{
-    painter->setRenderHint(QPainter::Antialiasing, false);
-    const QColor highlight = m_palette.color(QPalette::Highlight);
-    const qreal left = std::clamp(m_left, m_plot.left(), m_plot.right());
-    const qreal right = std::clamp(m_right, m_plot.left(), m_plot.right());
-    if (right > left || (m_left >= m_plot.left() && m_left <= m_plot.right())) {
-        QColor tint = highlight;
-        tint.setAlpha(40);
-        painter->fillRect(QRectF(QPointF(left, m_plot.top()), QPointF(right, m_plot.bottom())),
-                          tint);
-        painter->setPen(QPen(highlight, 0));
+    QRectF boundingRect() const override { return m_plot.adjusted(-1, -1, 1, 1); }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        const qreal left = std::clamp(m_left, m_plot.left(), m_plot.right());
+        const qreal right = std::clamp(m_right, m_plot.left(), m_plot.right());
+        if (right > left)
+            painter->fillRect(QRectF(QPointF(left, m_plot.top()), QPointF(right, m_plot.bottom())),
+                              m_tint);
+        painter->setPen(QPen(m_edge, 0));
         for (const qreal edge : {m_left, m_right}) {
             if (edge >= m_plot.left() && edge <= m_plot.right())
                 painter->drawLine(QPointF(edge, m_plot.top()), QPointF(edge, m_plot.bottom()));
         }
     }
 
-    // The table, styled like a tool tip.
-    painter->setPen(QPen(m_palette.color(QPalette::ToolTipText), 0));
-    QColor base = m_palette.color(QPalette::ToolTipBase);
-    base.setAlpha(235);
-    painter->setBrush(base);
-    painter->drawRect(m_box);
-    painter->setFont(m_font);
-    const QFontMetricsF metrics(m_font);
-    const qreal line = metrics.lineSpacing();
-    QPointF at = m_box.topLeft() + QPointF(Padding, Padding);
-    const auto drawRow = [&](const QStringList &cells) {
-        qreal x = at.x();
-        for (qsizetype i = 0; i < cells.size() && i < qsizetype(m_columnWidths.size()); ++i) {
-            const qreal width = m_columnWidths[static_cast<std::size_t>(i)];
-            // Names to the left, figures to the right.
-            const Qt::Alignment alignment = i == 0 ? Qt::AlignLeft : Qt::AlignRight;
-            painter->drawText(QRectF(x, at.y(), width, line), alignment | Qt::AlignVCenter,
-                              cells[i]);
-            x += width + ColumnGap;
-        }
+private:
+    QRectF m_plot;
+    qreal m_left = 0;
+    qreal m_right = 0;
+    QColor m_tint;
+    QColor m_edge;
+};
+
+// The table, styled like a tool tip: names to the left, figures to the
+// right; laid out once per change, not at every paint.
+class SpanTableBox : public QGraphicsItem {
+public:
+    explicit SpanTableBox(QGraphicsItem *parent) : QGraphicsItem(parent)
+    {
+        // Over the lines, under the readout (1000).
+        setZValue(900);
+        setAcceptedMouseButtons(Qt::NoButton);
+        hide();
+    }
+
+    void setStyle(const QFont &font, const QPalette &palette)
+    {
+        m_font = font;
+        m_palette = palette;
+        m_shown = {};
+        update();
+    }
+
+    void set(const QRectF &plot, qreal spanMiddle, const SpanTable &table)
+    {
+        if (!(table.heading == m_shown.heading && table.rows == m_shown.rows
+              && table.note == m_shown.note))
+            layOut(table);
+        qreal width = 0;
+        for (const qreal column : m_columnWidths)
+            width += column + ColumnGap;
+        width = std::max({width - ColumnGap, m_heading.size().width(), m_note.size().width()});
+        const qreal line = QFontMetricsF(m_font).lineSpacing();
+        const auto lines = static_cast<qreal>(1 + m_cells.size() + (table.note.isEmpty() ? 0 : 1));
+        const QSizeF size(width + 2 * Padding, lines * line + 2 * Padding);
+        // In the top corner farther from the span, so that the span stays seen.
+        const qreal x = spanMiddle < plot.center().x() ? plot.right() - CornerGap - size.width()
+                                                       : plot.left() + CornerGap;
+        prepareGeometryChange();
+        m_box = QRectF(QPointF(std::max(x, plot.left()), plot.top() + CornerGap), size);
+        show();
+        update();
+    }
+
+    QRectF box() const { return m_box; }
+
+    QRectF boundingRect() const override { return m_box.adjusted(-1, -1, 1, 1); }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(QPen(m_palette.color(QPalette::ToolTipText), 0));
+        painter->setBrush(m_palette.color(QPalette::ToolTipBase));
+        painter->drawRect(m_box);
+        painter->setFont(m_font);
+        const qreal line = QFontMetricsF(m_font).lineSpacing();
+        QPointF at = m_box.topLeft() + QPointF(Padding, Padding);
+        painter->drawStaticText(at, m_heading);
         at.ry() += line;
-    };
-    painter->drawText(QRectF(at, QSizeF(m_box.width(), line)), Qt::AlignLeft | Qt::AlignVCenter,
-                      m_table.heading);
-    at.ry() += line;
-    drawRow(m_table.header);
-    for (const QStringList &row : m_table.rows)
-        drawRow(row);
-    if (!m_table.note.isEmpty())
-        painter->drawText(QRectF(at, QSizeF(m_box.width(), line)), Qt::AlignLeft | Qt::AlignVCenter,
-                          m_table.note);
+        for (const std::vector<QStaticText> &cells : m_cells) {
+            qreal x = at.x();
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                const qreal width = m_columnWidths[i];
+                const qreal indent = i == 0 ? 0 : width - cells[i].size().width();
+                painter->drawStaticText(QPointF(x + indent, at.y()), cells[i]);
+                x += width + ColumnGap;
+            }
+            at.ry() += line;
+        }
+        if (!m_note.text().isEmpty())
+            painter->drawStaticText(at, m_note);
+    }
+
+private:
+    void layOut(const SpanTable &table)
+    {
+        m_shown = table;
+        m_heading = Prepared(table.heading, m_font);
+        m_note = Prepared(table.note, m_font);
+        m_cells.clear();
+        m_columnWidths.assign(static_cast<std::size_t>(table.header.size()), 0);
+        const auto addRow = [this](const QStringList &row) {
+            std::vector<QStaticText> &cells = m_cells.emplace_back();
+            for (qsizetype i = 0; i < row.size() && i < qsizetype(m_columnWidths.size()); ++i) {
+                cells.push_back(Prepared(row[i], m_font));
+                qreal &width = m_columnWidths[static_cast<std::size_t>(i)];
+                width = std::max(width, cells.back().size().width());
+            }
+        };
+        addRow(table.header);
+        for (const QStringList &row : table.rows)
+            addRow(row);
+    }
+
+    QRectF m_box;
+    SpanTable m_shown;
+    QStaticText m_heading;
+    std::vector<std::vector<QStaticText>> m_cells; // the header first
+    QStaticText m_note;
+    std::vector<qreal> m_columnWidths;
+    QFont m_font;
+    QPalette m_palette;
+};
+
+SpanOverlay::SpanOverlay(QGraphicsItem *chart)
+    : m_band(new SpanBand(chart)), m_table(new SpanTableBox(chart))
+{}
+
+void SpanOverlay::setStyle(const QFont &font, const QPalette &palette)
+{
+    m_band->setColours(Tint(palette), palette.color(QPalette::Highlight));
+    m_table->setStyle(font, palette);
+}
+
+void SpanOverlay::showSpan(const QRectF &plotArea, qreal left, qreal right, const SpanTable &table)
+{
+    m_band->set(plotArea, left, right);
+    m_table->set(plotArea, (left + right) / 2, table);
+}
+
+void SpanOverlay::hide()
+{
+    m_band->hide();
+    m_table->hide();
+}
+
+bool SpanOverlay::isVisible() const
+{
+    return m_band->isVisible();
+}
+
+QRectF SpanOverlay::tableRect() const
+{
+    return m_table->isVisible() ? m_table->box() : QRectF();
 }
