@@ -4,10 +4,12 @@
 #include "window/OpenFileDialog.h"
 
 #include <QAbstractButton>
+#include <QChart>
 #include <QChartView>
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPixmap>
 
 #include <benchmark/benchmark.h>
@@ -47,6 +49,19 @@ void PressChartKey(QWidget &window, Qt::Key key)
     QCoreApplication::sendEvent(view, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
     QCoreApplication::sendEvent(view, &release);
+}
+
+void HoverChart(QWidget &window, double fraction)
+{
+    auto *view = window.findChild<QChartView *>(QStringLiteral("chartView"));
+    if (view == nullptr)
+        throw std::logic_error("no chart view");
+    const QRectF plot = view->chart()->plotArea();
+    const QPointF inChart(plot.left() + fraction * plot.width(), plot.center().y());
+    const QPointF at = view->viewportTransform().map(view->chart()->mapToScene(inChart));
+    QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &move);
 }
 
 bool LoadThroughDialog(Form1 &window, const std::filesystem::path &file)

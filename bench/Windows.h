@@ -28,4 +28,8 @@ void ClickChild(QWidget &window, const QString &objectName);
 // the chart focused.
 void PressChartKey(QWidget &window, Qt::Key key);
 
+// Moves the mouse pointer over the window's chart to a fraction of the
+// plot's width, halfway down, as a hand would.
+void HoverChart(QWidget &window, double fraction);
+
 } // namespace bench

@@ -7,6 +7,8 @@
 #include "Windows.h"
 
 #include "chart/ChartGrid.h"
+#include "chart/ChartInteraction.h"
+#include "chart/DataChart.h"
 #include "HeapPolicy.h"
 #include "window/ErrorMessage.h"
 #include "window/Form1.h"
@@ -298,6 +300,48 @@ void Pan(benchmark::State &state)
     PressInTurn(state, 1, Qt::Key_Right, Qt::Key_Left);
 }
 
+// A span over the whole recording measured: the figures of every row of the
+// four columns and their table over the plot, to its paint. Two spans in
+// turn, so that each is measured anew; the first span of a recording also
+// sums up the columns' blocks once (counter first_ms).
+void SpanStatistics(benchmark::State &state)
+{
+    const std::unique_ptr<Form1> window = LoadedWindow(state);
+    if (!window)
+        return;
+    ChartInteraction *interaction =
+        window->findChild<DataChart *>(QStringLiteral("chart"))->interaction();
+    const int rows = static_cast<int>(state.range(0));
+    const auto start = std::chrono::steady_clock::now();
+    interaction->markSpan(1, rows);
+    bench::PaintCompletely(*window);
+    state.counters["first_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    int first = 2;
+    for (auto _ : state) {
+        interaction->markSpan(first, rows);
+        bench::PaintCompletely(*window);
+        first = 3 - first;
+    }
+    CountRecords(state);
+}
+
+// The pointer resting at one row of the whole recording, then at another:
+// the readout's text of the row and its box, to its paint.
+void Readout(benchmark::State &state)
+{
+    const std::unique_ptr<Form1> window = LoadedWindow(state);
+    if (!window)
+        return;
+    double fraction = 0.4;
+    for (auto _ : state) {
+        bench::HoverChart(*window, fraction);
+        bench::PaintCompletely(*window);
+        fraction = 1 - fraction;
+    }
+    CountRecords(state);
+}
+
 // Creation to first complete paint; tearing the window down is not timed.
 template <typename MakeWindow>
 void TimeStartup(benchmark::State &state, MakeWindow makeWindow)
@@ -371,6 +415,8 @@ BENCHMARK(Load)->Apply(BothSizes);
 BENCHMARK(Toggle)->Apply(BothSizes);
 BENCHMARK(Zoom)->Apply(BothSizes);
 BENCHMARK(Pan)->Apply(BothSizes);
+BENCHMARK(SpanStatistics)->Apply(BothSizes);
+BENCHMARK(Readout)->Apply(BothSizes);
 // Each iteration starts a process: a few are enough, and repetitions add more.
 BENCHMARK(NewProcessLoad)
     ->ArgsProduct({{static_cast<std::int64_t>(LargeRecords)}, {0, 1}})
@@ -437,6 +483,8 @@ const Goal goals[] = {
     {"Show(1M) / Show(8190)", "Show/1000000", 1, "Show/8190", 1, true, 3},
     {"Evaluate per record: 1M / 8190", "Evaluate/1000000", 1e6, "Evaluate/8190", 8190, true, 1.3},
     {"StartupForm1 / StartupBare", "StartupForm1", 1, "StartupBare", 1, true, 1.5},
+    {"SpanStatistics(1M) / Show(8190)", "SpanStatistics/1000000", 1, "Show/8190", 1, true, 1},
+    {"Readout(1M) / Show(8190)", "Readout/1000000", 1, "Show/8190", 1, true, 1},
 };
 
 void PrintGoals(const GoalReporter &reporter)
