@@ -5,6 +5,9 @@
       one line per accessible object of the application named APPLICATION,
       "DEPTH<TAB>ROLE<TAB>NAME", the application itself at depth 0; exits 1
       while no such application is registered.
+  atspi_tree.py APPLICATION ROLE NAME
+      the description of the first object of that role and name; exits 1
+      while there is none.
 """
 
 import sys
@@ -23,13 +26,31 @@ def walk(node, depth):
             walk(child, depth + 1)
 
 
+def find(node, role, name):
+    if node.get_role_name() == role and node.get_name() == name:
+        return node
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        found = find(child, role, name) if child is not None else None
+        if found is not None:
+            return found
+    return None
+
+
 def main():
     desktop = Atspi.get_desktop(0)
     for i in range(desktop.get_child_count()):
         application = desktop.get_child_at_index(i)
-        if application is not None and application.get_name() == sys.argv[1]:
+        if application is None or application.get_name() != sys.argv[1]:
+            continue
+        if len(sys.argv) == 4:
+            found = find(application, sys.argv[2], sys.argv[3])
+            if found is None:
+                return 1
+            print(found.get_description())
+        else:
             walk(application, 0)
-            return 0
+        return 0
     return 1
 
 

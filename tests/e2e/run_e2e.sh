@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Drives the program as a user would, in a real X server with a window
 # manager: load a recording through the open dialog, switch the height series
-# off, cancel the dialog, resize the window, drag files and addresses onto it
+# off, use the chart's keys from a check box, cancel the dialog, resize the
+# window, zoom, read values, measure a span, drag files and addresses onto it
 # from another program, read it as a screen reader does (AT-SPI), start it
 # again at a scale factor of 2, and check caption, chart and the chart's size
 # on the way. Usage: run_e2e.sh PROGRAM OUTPUT_DIR RECORDING DRAG_SOURCE
@@ -187,6 +188,8 @@ series_yellow() {
 # What assistive technology reads of the program, one "DEPTH<TAB>ROLE<TAB>NAME"
 # a line. Debian's python3, whose GObject bindings (python3-gi) reach AT-SPI.
 read_accessible() { /usr/bin/python3 "$here/atspi_tree.py" loggerview >"$tmp/atspi.txt" 2>/dev/null; }
+# The description of the chart: its readout, its measured span, or its help.
+chart_description() { /usr/bin/python3 "$here/atspi_tree.py" loggerview chart Diagramm 2>/dev/null; }
 reads_as() { grep -qxF "$1" "$tmp/atspi.txt"; }
 check_reads_as() {
     local line
@@ -349,6 +352,10 @@ cp "$tmp/atspi.txt" "$out/$atspi_copy"
 for text in "Interval=10.24ms " "Messzeit=5.24s " "Höhe=" "Geschwindigkeit=" "max_zg="; do
     grep -qF $'3\tlabel\t'"$text" "$tmp/atspi.txt" || fail "no status panel reads \"$text…\" ($out/$atspi_copy)"
 done
+# The chart, its legend entries that hide and show a series, and the strip
+# of the whole recording.
+check_reads_as $'3\tchart\tDiagramm' $'4\tcheck box\tZ' $'4\tcheck box\tx' $'4\tcheck box\tV' \
+    $'4\tcheck box\th' $'4\tscroll bar\tÜbersicht der Aufzeichnung'
 
 step 'Switching "Höhe" off'
 click_height
@@ -363,7 +370,17 @@ read -r count _ <<<"$("${pixels[@]}" yellow "$out/04-height-off.ppm" "${legend_b
 ((count > 0)) || fail "the legend marker of h is gone"
 caption_is " [$path]" || fail "the caption changed to \"$(caption)\""
 
-step "Opening the dialog again and cancelling it"
+step "The chart's keys work while the box has the keyboard"
+xdotool key plus
+settled_shot 04b-key-zoom
+changed=$("${pixels[@]}" differ "$out/04-height-off.ppm" "$out/04b-key-zoom.ppm" "${chart_box[@]}")
+echo "    $changed chart pixels changed"
+((changed > chart_box[2] * chart_box[3] / 50)) || fail "+ did not zoom after a click on a box ($changed pixels)"
+xdotool key Escape
+settled_shot 04c-key-whole
+changed=$("${pixels[@]}" differ "$out/04-height-off.ppm" "$out/04c-key-whole.ppm" "${chart_box[@]}")
+((changed <= chart_box[2] * chart_box[3] / 1000)) || fail "Escape left $changed pixels changed"
+
 open_dialog
 xdotool key Escape
 wait_for "the dialog to close after Escape" dialog_gone
@@ -419,6 +436,38 @@ aside
 settled_shot 10-left
 changed=$("${pixels[@]}" differ "$out/08-whole.ppm" "$out/10-left.ppm" "${chart_box[@]}")
 ((changed <= chart_box[2] * chart_box[3] / 1000)) || fail "the readout stayed after the pointer left ($changed pixels)"
+
+step "Shift and a drag measure a span; the chart reads Δt as the file gives it"
+click_height # all four series again
+wait_for "\"Höhe\" to be read again" chart_description
+from_x=$((client_x + chart_box[2] * 35 / 100)) to_x=$((client_x + chart_box[2] * 55 / 100))
+xdotool mousemove --sync "$from_x" "$mid_y" keydown shift mousedown 1 \
+    mousemove --sync $(((from_x + to_x) / 2)) "$mid_y" mousemove --sync "$to_x" "$mid_y" \
+    mouseup 1 keyup shift
+aside
+settled_shot 10b-span
+measure_window
+convert "$out/10b-span.ppm" -crop "${outer_w}x${outer_h}+$((client_x - frame_l))+$((client_y - frame_t))" \
+    +repage "$out/span-window.png"
+changed=$("${pixels[@]}" differ "$out/10-left.ppm" "$out/10b-span.ppm" "${chart_box[@]}")
+echo "    $changed chart pixels changed"
+((changed > chart_box[2] * chart_box[3] / 50)) || fail "no span drawn ($changed pixels changed)"
+# (Not "description": wait_for has a local of that name.)
+span_read() { read_out=$(chart_description) && [[ $read_out == Spanne* ]]; }
+wait_for "the chart to read the span" span_read
+echo "    $read_out" | cut -c1-110
+pattern='Δt = ([0-9]+)\.([0-9]+) s · Datensätze ([0-9]+)–([0-9]+)\.'
+[[ $read_out =~ $pattern ]] || fail "the span reads \"$read_out\""
+shown_dt="${BASH_REMATCH[1]}.${BASH_REMATCH[2]}" first_row=${BASH_REMATCH[3]} last_row=${BASH_REMATCH[4]}
+# The file's interval code counts steps of 1.024 ms; rows lie at r × interval.
+code=$(od -An -tu1 -j1 -N1 "$recording" | tr -d ' ')
+file_dt=$(python3 -c "print(f'{($last_row - $first_row) * $code * 0.001024:.2f}')")
+echo "    rows $first_row..$last_row, interval code $code: Δt $shown_dt s shown, $file_dt s from the file"
+[[ $shown_dt == "$file_dt" ]] || fail "the span shows Δt = $shown_dt s, the file gives $file_dt s"
+((last_row - first_row > 50)) || fail "the dragged span holds only rows $first_row..$last_row"
+xdotool key Delete
+span_gone() { read_out=$(chart_description) && [[ $read_out != Spanne* ]]; }
+wait_for "the span to go with Delete" span_gone
 
 step "In a narrow window a status text is elided, its tooltip shows it whole"
 xdotool windowsize "$window" 600 560
