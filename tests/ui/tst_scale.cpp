@@ -1,6 +1,7 @@
 // The chart at scale: a one-record spike in a million records must still be
-// drawn, and reducing the points of a small file must not change its drawing
-// from what Qt Charts draws of every point.
+// drawn, reducing the points of a small file must not change its drawing
+// from what Qt Charts draws of every point, and a file of one record shows
+// that record.
 
 #include "ChartGestures.h"
 #include "LoggerFixture.h"
@@ -65,6 +66,7 @@ private slots:
     void spikeInMillionRecordsIsDrawn();
     void smallFileDrawsAsEveryPoint_data();
     void smallFileDrawsAsEveryPoint();
+    void oneRecordShowsItsPoint();
 
 private:
     void load(const QString &name, const QByteArray &bytes);
@@ -186,6 +188,28 @@ void tst_Scale::smallFileDrawsAsEveryPoint()
         QCOMPARE(reduced.size(), full.size());
         QVERIFY2(reduced == full, qPrintable(u"column %1: the reduced drawing differs from Qt "
                                              u"Charts drawing every point"_s.arg(column)));
+    }
+}
+
+// Qt Charts draws nothing of a series of one point; the chart draws a dot.
+void tst_Scale::oneRecordShowsItsPoint()
+{
+    load(u"one.bin"_s, wavyBytes(1));
+    QCOMPARE(chart()->rowCount(), 1);
+    const QRect plot = view()->mapFromScene(chart()->chartItem()->plotArea()).boundingRect();
+    for (int column = 1; column <= DataChart::ColumnCount; ++column) {
+        for (int other = 1; other <= DataChart::ColumnCount; ++other)
+            chart()->setColumnShown(other, other == column);
+        const QImage image = rendered();
+        const QRgb colour = chart()->series(column)->pen().color().rgb();
+        int pixels = 0;
+        for (int y = std::max(plot.top(), 0); y <= std::min(plot.bottom(), image.height() - 1);
+             ++y) {
+            for (int x = std::max(plot.left(), 0); x <= std::min(plot.right(), image.width() - 1);
+                 ++x)
+                pixels += image.pixel(x, y) == colour ? 1 : 0;
+        }
+        QVERIFY2(pixels > 0, qPrintable(u"column %1 shows no point"_s.arg(column)));
     }
 }
 
