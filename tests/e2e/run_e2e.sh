@@ -108,16 +108,20 @@ dialog_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$dialog" ]]; }
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 has_frame() { xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
 
+# A window's client position and size and its frame extents:
+# "X Y WIDTH HEIGHT LEFT RIGHT TOP BOTTOM".
+geometry_of() {
+    local info
+    info=$(xwininfo -id "$1")
+    echo "$(awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
+                 /^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END {print x, y, w, h}' <<<"$info")" \
+        "$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= *//; s/,/ /g')"
+}
+
 # Client position and size, frame extents, outer size of the window.
 measure_window() {
-    local info extents
-    info=$(xwininfo -id "$window")
-    client_x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
-    client_y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
-    client_w=$(awk '/^ *Width:/ {print $2}' <<<"$info")
-    client_h=$(awk '/^ *Height:/ {print $2}' <<<"$info")
-    extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= *//; s/,/ /g')
-    read -r frame_l frame_r frame_t frame_b <<<"$extents"
+    read -r client_x client_y client_w client_h frame_l frame_r frame_t frame_b \
+        <<<"$(geometry_of "$window")"
     outer_w=$((client_w + frame_l + frame_r))
     outer_h=$((client_h + frame_t + frame_b))
     # The window manager's frame window, to agree with the extents it announces.
@@ -201,14 +205,8 @@ check_reads_as() {
 # Crops a screenshot to a window with its frame, and as much room right and
 # below as given (for a tooltip). Usage: crop_window WINDOW SHOT NAME [W H]
 crop_window() {
-    local info x y w h extents l r t b
-    info=$(xwininfo -id "$1")
-    x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
-    y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
-    w=$(awk '/^ *Width:/ {print $2}' <<<"$info")
-    h=$(awk '/^ *Height:/ {print $2}' <<<"$info")
-    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= *//; s/,/ /g')
-    read -r l r t b <<<"$extents"
+    local x y w h l r t b
+    read -r x y w h l r t b <<<"$(geometry_of "$1")"
     convert "$out/$2.ppm" -crop "$((w + l + r + ${4:-0}))x$((h + t + b + ${5:-0}))+$((x - l))+$((y - t))" \
         +repage "$out/$3.png"
 }
@@ -339,8 +337,7 @@ loaded_caption() { caption_is " [$path]"; }
 wait_for "the caption \" [$path]\"" loaded_caption
 settled_shot 03-loaded
 measure_window
-convert "$out/03-loaded.ppm" -crop "${outer_w}x${outer_h}+$((client_x - frame_l))+$((client_y - frame_t))" \
-    +repage "$out/loaded-window.png"
+crop_window "$window" 03-loaded loaded-window
 read -r count left top right bottom <<<"$(series_yellow 03-loaded)"
 echo "    yellow series: $count pixels in rows $top..$bottom, columns $left..$right"
 ((count > 0)) || fail "no yellow height series after the load"
@@ -422,11 +419,8 @@ step "Hovering shows the value readout"
 hover_x=$((client_x + chart_box[2] / 2))
 xdotool mousemove --sync "$hover_x" "$mid_y"
 settled_shot 09-readout
-measure_window
-for shot in 07-zoomed:zoomed-window 09-readout:readout-window; do
-    convert "$out/${shot%%:*}.ppm" -crop "${outer_w}x${outer_h}+$((client_x - frame_l))+$((client_y - frame_t))" \
-        +repage "$out/${shot##*:}.png"
-done
+crop_window "$window" 07-zoomed zoomed-window
+crop_window "$window" 09-readout readout-window
 # The box stands right of and below the pointer.
 readout_box=($((hover_x + 14)) $((mid_y + 14)) 40 30)
 changed=$("${pixels[@]}" differ "$out/08-whole.ppm" "$out/09-readout.ppm" "${readout_box[@]}")
@@ -446,9 +440,7 @@ xdotool mousemove --sync "$from_x" "$mid_y" keydown shift mousedown 1 \
     mouseup 1 keyup shift
 aside
 settled_shot 10b-span
-measure_window
-convert "$out/10b-span.ppm" -crop "${outer_w}x${outer_h}+$((client_x - frame_l))+$((client_y - frame_t))" \
-    +repage "$out/span-window.png"
+crop_window "$window" 10b-span span-window
 changed=$("${pixels[@]}" differ "$out/10-left.ppm" "$out/10b-span.ppm" "${chart_box[@]}")
 echo "    $changed chart pixels changed"
 ((changed > chart_box[2] * chart_box[3] / 50)) || fail "no span drawn ($changed pixels changed)"
