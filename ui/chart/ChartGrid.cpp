@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
-#include <type_traits>
 
 void ChartGrid::setRowCount(int rows)
 {
@@ -40,18 +39,10 @@ void ChartGrid::setRowCount(int rows)
     }
 }
 
-void ChartGrid::CellWriter::setRowLabel(QAnyStringView label)
+void ChartGrid::CellWriter::setRowLabelText(const QString &label)
 {
-    if (!rowSelected())
-        return;
-    const auto index = static_cast<std::size_t>(m_row - 1);
-    label.visit([&](auto view) {
-        if constexpr (std::is_same_v<decltype(view), QUtf8StringView>)
-            m_grid.m_rowLabels.assign(
-                index, std::string_view(view.data(), static_cast<std::size_t>(view.size())));
-        else
-            m_grid.m_rowLabels.assign(index, view.toString().toStdString());
-    });
+    if (rowSelected())
+        m_grid.m_rowLabels.assign(static_cast<std::size_t>(m_row - 1), label.toStdString());
 }
 
 void ChartGrid::fillRows(const std::function<void(CellWriter &, int first, int last)> &fill)

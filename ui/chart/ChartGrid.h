@@ -13,6 +13,8 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 // What the chart draws: rows x ColumnCount cells, each a number or empty,
@@ -37,8 +39,22 @@ public:
         explicit CellWriter(ChartGrid &grid) : m_grid(grid) {}
         void selectRow(int row) { m_row = row; }
         void selectColumn(int column) { m_column = column; }
-        void setRowLabel(QAnyStringView label); // of the selected row
-        void setCellValue(double value)         // of the selected cell; NaN: empty
+        void setRowLabel(QAnyStringView label) // of the selected row
+        {
+            // Inline for UTF-8, the text of the library's labels: a million
+            // rows are labelled in each display (benchmark Show).
+            label.visit([this](auto view) {
+                if constexpr (std::is_same_v<decltype(view), QUtf8StringView>) {
+                    if (rowSelected())
+                        m_grid.m_rowLabels.assign(
+                            static_cast<std::size_t>(m_row - 1),
+                            std::string_view(view.data(), static_cast<std::size_t>(view.size())));
+                } else {
+                    setRowLabelText(view.toString());
+                }
+            });
+        }
+        void setCellValue(double value) // of the selected cell; NaN: empty
         {
             if (rowSelected() && m_column >= 1 && m_column <= ColumnCount)
                 m_grid.m_cells[static_cast<std::size_t>(m_column - 1)]
@@ -46,6 +62,7 @@ public:
         }
 
     private:
+        void setRowLabelText(const QString &label);
         bool rowSelected() const
         {
             return m_row >= 1 && static_cast<std::size_t>(m_row) <= m_grid.m_rowLabels.size();
