@@ -5,6 +5,7 @@
 #include <logger/Parallel.h>
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 class tst_ChartGrid : public QObject {
@@ -100,6 +101,28 @@ void tst_ChartGrid::fillRowsReachesEveryRowOnce()
         QCOMPARE(grid.cellValue(r, 1), r * 10.0 + 1);
         QCOMPARE(grid.cellValue(r, 4), r * 10.0 + 4);
     }
+    // The block ranges found on the way are those of the cells.
+    for (std::size_t c = 0; c < ChartGrid::ColumnCount; ++c) {
+        std::vector<ValueRange> expected(BlockRangeCount(static_cast<std::size_t>(rows)));
+        FindBlockRanges(grid.columns()[c], expected);
+        const std::span<const ValueRange> found = grid.blockRanges()[c];
+        QCOMPARE(found.size(), expected.size());
+        QVERIFY(std::equal(found.begin(), found.end(), expected.begin(),
+                           [](const ValueRange &a, const ValueRange &b) {
+                               return a.low == b.low && a.high == b.high;
+                           }));
+    }
+    // A cell set another way, or a new row count, leaves them unknown, so
+    // that they never stand for other cells.
+    ChartGrid::CellWriter cell(grid);
+    cell.selectRow(rows);
+    cell.selectColumn(2);
+    cell.setCellValue(-1e9);
+    QVERIFY(grid.blockRanges()[1].empty());
+    grid.fillRows([](ChartGrid::CellWriter &, int, int) {});
+    QVERIFY(!grid.blockRanges()[1].empty());
+    grid.setRowCount(rows - 1);
+    QVERIFY(grid.blockRanges()[1].empty());
 }
 
 QTEST_MAIN(tst_ChartGrid)

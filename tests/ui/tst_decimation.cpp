@@ -30,6 +30,8 @@ private slots:
     void samePixelPointsDropped();
     void reducedColumnKeepsFirstExtremesAndLast_data();
     void reducedColumnKeepsFirstExtremesAndLast();
+    void blockRangesGiveTheSamePoints_data();
+    void blockRangesGiveTheSamePoints();
 };
 
 void tst_Decimation::decimationKeepsSingleRowSpike_data()
@@ -184,6 +186,54 @@ void tst_Decimation::reducedColumnKeepsFirstExtremesAndLast()
     values.insert(values.end(), 8, 1.0);
     expected.append({{9, 1}, {16, 1}});
     QCOMPARE(DecimateRows(values, 1, 16, 2), expected);
+}
+
+// Columns whose extremes, empty points and infinities lie in the rows at a
+// pixel column's ends, in whole blocks and on block boundaries.
+void tst_Decimation::blockRangesGiveTheSamePoints_data()
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    QTest::addColumn<std::vector<double>>("values");
+    QTest::addColumn<int>("firstRow");
+    QTest::addColumn<int>("lastRow");
+    QTest::addColumn<int>("pixelColumns");
+    std::vector<double> wave(50'000);
+    for (std::size_t i = 0; i < wave.size(); ++i)
+        wave[i] = std::round(8 * std::sin(static_cast<double>(i) * 0.003));
+    QTest::newRow("equal extremes in many blocks") << wave << 1 << 50'000 << 97;
+    QTest::newRow("visible range off the blocks") << wave << 45 << 49'990 << 300;
+    QTest::newRow("two blocks a pixel column") << wave << 1 << 50'000 << 700;
+    QTest::newRow("fewer than two blocks a pixel column") << wave << 1 << 50'000 << 2000;
+    std::vector<double> holes = wave;
+    for (std::size_t i = 0; i < holes.size(); i += 31)
+        holes[i] = Empty;
+    for (std::size_t i = 3200; i < 3264; ++i) // two whole blocks without a value
+        holes[i] = Empty;
+    holes[10'016] = 40;  // first row of a block
+    holes[20'031] = -40; // last row of a block
+    holes[30'000] = -0.0;
+    QTest::newRow("empty points, spikes at block ends") << holes << 1 << 50'000 << 97;
+    QTest::newRow("pixel columns starting on empty points") << holes << 32 << 49'631 << 31;
+    std::vector<double> infinite = wave;
+    infinite[5017] = inf;    // in a whole block
+    infinite[25'001] = -inf; // before the first whole block of its pixel column
+    QTest::newRow("infinities") << infinite << 1 << 50'000 << 50;
+    QTest::newRow("only empty points") << std::vector<double>(4096, Empty) << 1 << 4096 << 16;
+}
+
+void tst_Decimation::blockRangesGiveTheSamePoints()
+{
+    QFETCH(std::vector<double>, values);
+    QFETCH(int, firstRow);
+    QFETCH(int, lastRow);
+    QFETCH(int, pixelColumns);
+    std::vector<ValueRange> ranges(BlockRangeCount(values.size()));
+    FindBlockRanges(values, ranges);
+    const std::array<std::span<const double>, 1> columns{values};
+    const std::array<std::span<const ValueRange>, 1> columnRanges{ranges};
+    const std::vector<QList<QPointF>> points =
+        DecimateColumns(columns, firstRow, lastRow, pixelColumns, columnRanges);
+    QCOMPARE(points.front(), DecimateRows(values, firstRow, lastRow, pixelColumns));
 }
 
 QTEST_MAIN(tst_Decimation)

@@ -14,6 +14,9 @@ void ChartGrid::setRowCount(int rows)
     m_rowLabels.reserve(count);
     for (auto &column : m_cells)
         column.reserve(count);
+    for (auto &ranges : m_blockRanges)
+        ranges.reserve(BlockRangeCount(count));
+    m_blockRangesKnown = false;
     const bool release = count < m_rowLabels.capacity() / 2;
     const std::size_t kept = m_cells[0].size();
     m_rowLabels.resize(count);
@@ -34,6 +37,10 @@ void ChartGrid::setRowCount(int rows)
             m_rowLabels.shrink_to_fit();
             for (auto &column : m_cells)
                 column.shrink_to_fit();
+            for (auto &ranges : m_blockRanges) {
+                ranges.clear();
+                ranges.shrink_to_fit();
+            }
         } catch (const std::bad_alloc &) {
         }
     }
@@ -47,11 +54,41 @@ void ChartGrid::CellWriter::setRowLabelText(const QString &label)
 
 void ChartGrid::fillRows(const std::function<void(CellWriter &, int first, int last)> &fill)
 {
-    logger::ForEachPart(static_cast<std::size_t>(rowCount()),
-                        [&](std::size_t begin, std::size_t end) {
-                            CellWriter writer(*this);
-                            fill(writer, static_cast<int>(begin) + 1, static_cast<int>(end));
-                        });
+    const auto rows = static_cast<std::size_t>(rowCount());
+    m_blockRangesKnown = false;
+    for (auto &ranges : m_blockRanges)
+        ranges.resize(BlockRangeCount(rows)); // reserved by setRowCount
+    // The parts begin at the start of a block, so that no block is shared.
+    const auto blockStart = [rows](std::size_t row) {
+        return row == rows ? rows : row / BlockRangeRows * BlockRangeRows;
+    };
+    // Rows are filled in spans that stay in the cache until their block
+    // ranges are found (benchmark Show).
+    constexpr std::size_t spanRows = 64 * BlockRangeRows;
+    logger::ForEachPart(rows, [&](std::size_t partBegin, std::size_t partEnd) {
+        CellWriter writer(*this, true);
+        const std::size_t end = blockStart(partEnd);
+        for (std::size_t begin = blockStart(partBegin); begin < end; begin += spanRows) {
+            const std::size_t spanEnd = std::min(end, begin + spanRows);
+            fill(writer, static_cast<int>(begin) + 1, static_cast<int>(spanEnd));
+            for (std::size_t column = 0; column < ColumnCount; ++column) {
+                const std::span<const double> cells(m_cells[column]);
+                const std::span<ValueRange> ranges(m_blockRanges[column]);
+                FindBlockRanges(
+                    cells.subspan(begin, spanEnd - begin),
+                    ranges.subspan(begin / BlockRangeRows, BlockRangeCount(spanEnd - begin)));
+            }
+        }
+    });
+    m_blockRangesKnown = true;
+}
+
+std::array<std::span<const ValueRange>, ChartGrid::ColumnCount> ChartGrid::blockRanges() const
+{
+    std::array<std::span<const ValueRange>, ColumnCount> ranges;
+    if (m_blockRangesKnown)
+        std::copy(m_blockRanges.begin(), m_blockRanges.end(), ranges.begin());
+    return ranges;
 }
 
 void ChartGrid::setMissingSamples(int column, const logger::RowSet &rows)

@@ -3,6 +3,7 @@
 #include <QAnyStringView>
 #include <QString>
 
+#include "Decimation.h"
 #include "RowLabels.h"
 #include "UnwrittenAllocator.h"
 
@@ -56,12 +57,18 @@ public:
         }
         void setCellValue(double value) // of the selected cell; NaN: empty
         {
-            if (rowSelected() && m_column >= 1 && m_column <= ColumnCount)
+            if (rowSelected() && m_column >= 1 && m_column <= ColumnCount) {
                 m_grid.m_cells[static_cast<std::size_t>(m_column - 1)]
                               [static_cast<std::size_t>(m_row - 1)] = value;
+                if (!m_inFill)
+                    m_grid.m_blockRangesKnown = false;
+            }
         }
 
     private:
+        friend class ChartGrid;
+        CellWriter(ChartGrid &grid, bool inFill) : m_grid(grid), m_inFill(inFill) {}
+
         void setRowLabelText(const QString &label);
         bool rowSelected() const
         {
@@ -71,17 +78,23 @@ public:
         ChartGrid &m_grid;
         int m_row = 0; // from 1, as selected
         int m_column = 0;
+        bool m_inFill = false; // a writer of fillRows, which finds the block ranges
     };
 
-    // Calls fill(writer, first, last) for parts of the rows that together
-    // cover them all, each part with a writer of its own; a large grid's
-    // parts run at once (logger::ForEachPart).
+    // Calls fill(writer, first, last) for spans of the rows that together
+    // cover them all, in parts, each with a writer of its own; a large grid's
+    // parts run at once (logger::ForEachPart). Afterwards the block ranges
+    // are known.
     void fillRows(const std::function<void(CellWriter &, int first, int last)> &fill);
 
     QString rowLabel(int row) const;                            // empty outside the grid
     std::optional<double> cellValue(int row, int column) const; // nullopt: empty or outside
     // The cells of columns 1 to ColumnCount, each row 1 first; NaN: empty.
     std::array<std::span<const double>, ColumnCount> columns() const;
+    // The block ranges of each column's cells (FindBlockRanges): found by
+    // fillRows as it goes, unknown (empty) after a change of the row count
+    // or a cell set by any other writer.
+    std::array<std::span<const ValueRange>, ColumnCount> blockRanges() const;
 
     // The rows of a column (from 1) whose cell stands for a missing sample:
     // the cell holds a value (0), but no measured one.
@@ -99,5 +112,7 @@ public:
 private:
     RowLabels m_rowLabels;
     std::array<std::vector<double, UnwrittenAllocator<double>>, ColumnCount> m_cells;
+    std::array<std::vector<ValueRange, UnwrittenAllocator<ValueRange>>, ColumnCount> m_blockRanges;
+    bool m_blockRangesKnown = false;
     std::array<logger::RowSet, ColumnCount> m_missing;
 };

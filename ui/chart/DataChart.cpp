@@ -355,16 +355,19 @@ void DataChart::rebuild()
     const RowRange rows = m_visible.rows();
     // Hidden columns are not reduced at all.
     const std::array<std::span<const double>, ColumnCount> all = m_grid.columns();
+    const std::array<std::span<const ValueRange>, ColumnCount> allRanges = m_grid.blockRanges();
     std::vector<std::span<const double>> columns;
+    std::vector<std::span<const ValueRange>> ranges;
     std::vector<int> drawn;
     for (int column = 1; column <= ColumnCount; ++column) {
         if (isColumnShown(column)) {
             columns.push_back(all[Index(column)]);
+            ranges.push_back(allRanges[Index(column)]);
             drawn.push_back(column);
         }
     }
     std::vector<QList<QPointF>> reduced =
-        DecimateColumns(columns, rows.first, rows.last, size.width);
+        DecimateColumns(columns, rows.first, rows.last, size.width, ranges);
     std::vector<QList<QPointF>> points(ColumnCount);
     for (std::size_t i = 0; i < drawn.size(); ++i)
         points[Index(drawn[i])] = std::move(reduced[i]);
@@ -383,7 +386,8 @@ void DataChart::rebuild()
             for (int column = 1; column <= ColumnCount; ++column)
                 whole[Index(column)] = m_lines->points(column - 1);
         } else {
-            reduced = DecimateColumns(columns, 1, m_grid.rowCount(), std::max(1, overviewWidth));
+            reduced =
+                DecimateColumns(columns, 1, m_grid.rowCount(), std::max(1, overviewWidth), ranges);
             for (std::size_t i = 0; i < drawn.size(); ++i)
                 whole[Index(drawn[i])] = std::move(reduced[i]);
         }

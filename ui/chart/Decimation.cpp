@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -90,11 +95,109 @@ Extremes FindExtremes(std::span<const double> values, std::size_t begin, std::si
     return e;
 }
 
-// One pixel column: rows begin..end-1 (0-based indexes into values).
-void AppendExtremes(QList<QPointF> &out, std::span<const double> values, std::size_t begin,
-                    std::size_t end)
+// The smallest and largest of the values, NaN left out, in four running
+// ones each so that the comparisons need not wait for one another, two at a
+// time where the processor compares pairs of doubles (Show at 1,000,000
+// records). A comparison with NaN is false, so a NaN never replaces a value.
+ValueRange RangeOf(const double *values, std::size_t count)
 {
-    const Extremes e = FindExtremes(values, begin, end);
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    double lows[4] = {infinity, infinity, infinity, infinity};
+    double highs[4] = {-infinity, -infinity, -infinity, -infinity};
+    std::size_t i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    // minpd(value, low) is value < low ? value : low.
+    __m128d lowA = _mm_set1_pd(infinity), lowB = lowA;
+    __m128d highA = _mm_set1_pd(-infinity), highB = highA;
+    for (; i + 4 <= count; i += 4) {
+        const __m128d a = _mm_loadu_pd(values + i);
+        const __m128d b = _mm_loadu_pd(values + i + 2);
+        lowA = _mm_min_pd(a, lowA);
+        lowB = _mm_min_pd(b, lowB);
+        highA = _mm_max_pd(a, highA);
+        highB = _mm_max_pd(b, highB);
+    }
+    _mm_storeu_pd(lows, lowA);
+    _mm_storeu_pd(lows + 2, lowB);
+    _mm_storeu_pd(highs, highA);
+    _mm_storeu_pd(highs + 2, highB);
+#else
+    for (; i + 4 <= count; i += 4) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            const double value = values[i + k];
+            lows[k] = value < lows[k] ? value : lows[k];
+            highs[k] = value > highs[k] ? value : highs[k];
+        }
+    }
+#endif
+    for (; i < count; ++i) {
+        const double value = values[i];
+        lows[0] = value < lows[0] ? value : lows[0];
+        highs[0] = value > highs[0] ? value : highs[0];
+    }
+    return {std::min(std::min(lows[0], lows[1]), std::min(lows[2], lows[3])),
+            std::max(std::max(highs[0], highs[1]), std::max(highs[2], highs[3]))};
+}
+
+void Widen(ValueRange &range, const ValueRange &other)
+{
+    range.low = std::min(range.low, other.low);
+    range.high = std::max(range.high, other.high);
+}
+
+// The same choice as FindExtremes from the ranges of the whole blocks among
+// the rows and the rows before and after them: the rows are read only at the
+// two ends and in the blocks that hold the extremes (Show at 1,000,000
+// records).
+Extremes FindExtremesInBlocks(std::span<const double> values, std::span<const ValueRange> ranges,
+                              std::size_t begin, std::size_t end)
+{
+    const std::size_t firstBlock = (begin + BlockRangeRows - 1) / BlockRangeRows;
+    const std::size_t endBlock = end / BlockRangeRows;
+    if (endBlock < firstBlock + 2 || ranges.size() < endBlock)
+        return FindExtremes(values, begin, end);
+    if (!std::isfinite(values[begin]) || !std::isfinite(values[end - 1]))
+        return FindExtremesExact(values, begin, end);
+    const std::size_t headEnd = firstBlock * BlockRangeRows;
+    const std::size_t tailBegin = endBlock * BlockRangeRows;
+    ValueRange range = RangeOf(values.data() + begin, headEnd - begin);
+    Widen(range, RangeOf(values.data() + tailBegin, end - tailBegin));
+    for (std::size_t block = firstBlock; block < endBlock; ++block)
+        Widen(range, ranges[block]);
+    if (!std::isfinite(range.low) || !std::isfinite(range.high))
+        return FindExtremesExact(values, begin, end);
+    // The first row holding `value`; end where none does.
+    const auto firstOf = [&](double value, double ValueRange::*bound) {
+        const auto find = [&](std::size_t from, std::size_t to) {
+            while (from < to && !(values[from] == value))
+                ++from;
+            return from;
+        };
+        if (const std::size_t i = find(begin, headEnd); i < headEnd)
+            return i;
+        for (std::size_t block = firstBlock; block < endBlock; ++block) {
+            if (ranges[block].*bound == value) {
+                const std::size_t blockEnd = (block + 1) * BlockRangeRows;
+                if (const std::size_t i = find(block * BlockRangeRows, blockEnd); i < blockEnd)
+                    return i;
+            }
+        }
+        return find(tailBegin, end);
+    };
+    const Extremes e{begin, firstOf(range.low, &ValueRange::low),
+                     firstOf(range.high, &ValueRange::high), end - 1};
+    // Ranges that do not belong to these values.
+    if (e.lowest == end || e.highest == end)
+        return FindExtremesExact(values, begin, end);
+    return e;
+}
+
+// One pixel column: rows begin..end-1 (0-based indexes into values).
+void AppendExtremes(QList<QPointF> &out, std::span<const double> values,
+                    std::span<const ValueRange> ranges, std::size_t begin, std::size_t end)
+{
+    const Extremes e = ranges.empty() ? FindExtremes(values, begin, end)
+                                      : FindExtremesInBlocks(values, ranges, begin, end);
     if (e.first == end)
         return;
     const std::size_t picked[] = {e.first, std::min(e.lowest, e.highest),
@@ -116,8 +219,18 @@ QList<QPointF> DecimateRows(std::span<const double> values, int firstRow, int la
     return DecimatePixelColumns(values, firstRow, lastRow, pixelColumns, 0, pixelColumns);
 }
 
+void FindBlockRanges(std::span<const double> values, std::span<ValueRange> ranges)
+{
+    for (std::size_t block = 0; block < ranges.size(); ++block) {
+        const std::size_t begin = block * BlockRangeRows;
+        ranges[block] =
+            RangeOf(values.data() + begin, std::min(BlockRangeRows, values.size() - begin));
+    }
+}
+
 QList<QPointF> DecimatePixelColumns(std::span<const double> values, int firstRow, int lastRow,
-                                    int pixelColumns, int begin, int end)
+                                    int pixelColumns, int begin, int end,
+                                    std::span<const ValueRange> ranges)
 {
     QList<QPointF> out;
     firstRow = std::max(firstRow, 1);
@@ -140,12 +253,13 @@ QList<QPointF> DecimatePixelColumns(std::span<const double> values, int firstRow
     }
     out.reserve(static_cast<qsizetype>(end - begin) * PointsPerPixelColumn);
     for (std::int64_t column = begin; column < end; ++column)
-        AppendExtremes(out, values, rowOf(column), rowOf(column + 1));
+        AppendExtremes(out, values, ranges, rowOf(column), rowOf(column + 1));
     return out;
 }
 
 std::vector<QList<QPointF>> DecimateColumns(std::span<const std::span<const double>> columns,
-                                            int firstRow, int lastRow, int pixelColumns)
+                                            int firstRow, int lastRow, int pixelColumns,
+                                            std::span<const std::span<const ValueRange>> ranges)
 {
     const auto rows =
         static_cast<std::size_t>(std::max<std::int64_t>(std::int64_t{lastRow} - firstRow + 1, 0));
@@ -158,9 +272,10 @@ std::vector<QList<QPointF>> DecimateColumns(std::span<const std::span<const doub
         std::vector<QList<QPointF>> &slice = slices[part];
         slice.resize(columns.size());
         for (std::size_t column = 0; column < columns.size(); ++column)
-            slice[column] =
-                DecimatePixelColumns(columns[column], firstRow, lastRow, pixelColumns,
-                                     static_cast<int>(bounds.begin), static_cast<int>(bounds.end));
+            slice[column] = DecimatePixelColumns(
+                columns[column], firstRow, lastRow, pixelColumns, static_cast<int>(bounds.begin),
+                static_cast<int>(bounds.end),
+                column < ranges.size() ? ranges[column] : std::span<const ValueRange>());
     };
     logger::TaskGroup group;
     for (std::size_t part = 1; part < parts; ++part)

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointF>
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -11,6 +12,23 @@
 
 // The reduction gives at most this many points per pixel column.
 inline constexpr int PointsPerPixelColumn = 4;
+
+// The smallest and largest value of a block of BlockRangeRows rows of a
+// column, empty points (NaN) left out: a block without a value has low +inf
+// and high -inf. With them a pixel column of many rows is reduced from its
+// blocks and the rows at its two ends alone.
+struct ValueRange {
+    double low;
+    double high;
+};
+inline constexpr std::size_t BlockRangeRows = 32;
+inline constexpr std::size_t BlockRangeCount(std::size_t rows)
+{
+    return (rows + BlockRangeRows - 1) / BlockRangeRows;
+}
+// ranges[b] becomes the range of values[BlockRangeRows * b ...], the last
+// block as long as values allow; ranges holds BlockRangeCount(values.size()).
+void FindBlockRanges(std::span<const double> values, std::span<ValueRange> ranges);
 
 // Points (x = row number from 1, y = value) of rows firstRow..lastRow of one
 // column, for a plot pixelColumns wide; values[0] is row 1, and a NaN or
@@ -22,13 +40,18 @@ QList<QPointF> DecimateRows(std::span<const double> values, int firstRow, int la
                             int pixelColumns);
 // The points of pixel columns begin..end-1 (from 0) of that reduction, so that
 // it can be made in parts: the parts of all columns in order give DecimateRows.
+// ranges: the values' block ranges (FindBlockRanges), or empty where they are
+// not known; the points are the same either way.
 QList<QPointF> DecimatePixelColumns(std::span<const double> values, int firstRow, int lastRow,
-                                    int pixelColumns, int begin, int end);
+                                    int pixelColumns, int begin, int end,
+                                    std::span<const ValueRange> ranges = {});
 
 // DecimateRows of several columns over the same rows. Many rows are reduced
 // in slices of pixel columns at once, one slice per logger::PartCount part.
-std::vector<QList<QPointF>> DecimateColumns(std::span<const std::span<const double>> columns,
-                                            int firstRow, int lastRow, int pixelColumns);
+// ranges: empty, or the block ranges of each column (each may be empty).
+std::vector<QList<QPointF>>
+DecimateColumns(std::span<const std::span<const double>> columns, int firstRow, int lastRow,
+                int pixelColumns, std::span<const std::span<const ValueRange>> ranges = {});
 
 // How data coordinates map to the device pixels of the plot area.
 struct PlotPixels {
