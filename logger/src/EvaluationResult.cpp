@@ -115,9 +115,9 @@ void TabulatePart(RecordPart &part, const LoggerFile &file, ChartRow *rows,
         const std::size_t blockEnd = std::min(block + blockSize, part.end);
         largestZAccel = largestSpeed = largestHeight = 0;
         part.integrator.run(file, block, blockEnd, fillCells);
-        maxima.zAccel.takeLargestOf(zAccels, largestZAccel);
-        maxima.speed.takeLargestOf(speeds, largestSpeed);
-        maxima.height.takeLargestOf(heights, largestHeight);
+        maxima.zAccel.takeLargestOf(zAccels, blockEnd - block, largestZAccel);
+        maxima.speed.takeLargestOf(speeds, blockEnd - block, largestSpeed);
+        maxima.height.takeLargestOf(heights, blockEnd - block, largestHeight);
         NoteMissingSamples(file, block, blockEnd, missing);
         labels.assign(block, blockEnd,
                       [rows](std::size_t r) -> TimeLabel & { return rows[r - 1].label; });

@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace logger::detail {
 
 inline constexpr std::size_t RestWindowEnd = 20; // records 1 to 19 form the rest window
@@ -153,15 +157,29 @@ struct LargestValue {
         value = m > magnitude ? x : value;
         magnitude = m > magnitude ? m : magnitude;
     }
-    // Values that follow the ones taken so far, the largest of whose
-    // magnitudes is `largest`. Found while the values are made, that leaves
-    // only the first value of that magnitude to look for, and only where it
-    // is larger than the one so far (benchmark Evaluate).
-    void takeLargestOf(const double *values, double largest)
+    // The `count` values that follow the ones taken so far, the largest of
+    // whose magnitudes is `largest`. Found while the values are made, that
+    // leaves only the first value of that magnitude to look for, and only
+    // where it is larger than the one so far (benchmark Evaluate).
+    void takeLargestOf(const double *values, std::size_t count, double largest)
     {
         if (!(largest > magnitude))
             return;
         std::size_t i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+        // Where the values grow, as a height often does, most blocks hold a
+        // new largest one, near their end: four values are compared at a
+        // time up to the four that hold it (benchmark Evaluate).
+        const __m128d sign = _mm_set1_pd(-0.0);
+        const __m128d target = _mm_set1_pd(largest);
+        for (; i + 4 <= count; i += 4) {
+            const __m128d low = _mm_andnot_pd(sign, _mm_loadu_pd(values + i));
+            const __m128d high = _mm_andnot_pd(sign, _mm_loadu_pd(values + i + 2));
+            if (_mm_movemask_pd(_mm_or_pd(_mm_cmpeq_pd(low, target), _mm_cmpeq_pd(high, target)))
+                != 0)
+                break;
+        }
+#endif
         while (std::fabs(values[i]) != largest)
             ++i;
         value = values[i];
