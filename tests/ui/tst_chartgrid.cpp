@@ -121,6 +121,7 @@ void tst_ChartGrid::fillRowsReachesEveryRowOnce()
     QVERIFY(grid.blockRanges()[1].empty());
     grid.fillRows([](ChartGrid::CellWriter &, int, int) {});
     QVERIFY(!grid.blockRanges()[1].empty());
+    QCOMPARE(grid.blockRanges()[1][BlockRangeCount(static_cast<std::size_t>(rows)) - 1].low, -1e9);
     grid.setRowCount(rows - 1);
     QVERIFY(grid.blockRanges()[1].empty());
 }

@@ -55,6 +55,9 @@ void ChartGrid::CellWriter::setRowLabelText(const QString &label)
 void ChartGrid::fillRows(const std::function<void(CellWriter &, int first, int last)> &fill)
 {
     const auto rows = static_cast<std::size_t>(rowCount());
+    // Where they are known, a span whose cells stay keeps its ranges: a fill
+    // of labels alone need not read the cells (benchmark SetRowLabels).
+    const bool rangesKnown = m_blockRangesKnown;
     m_blockRangesKnown = false;
     for (auto &ranges : m_blockRanges)
         ranges.resize(BlockRangeCount(rows)); // reserved by setRowCount
@@ -70,7 +73,10 @@ void ChartGrid::fillRows(const std::function<void(CellWriter &, int first, int l
         const std::size_t end = blockStart(partEnd);
         for (std::size_t begin = blockStart(partBegin); begin < end; begin += spanRows) {
             const std::size_t spanEnd = std::min(end, begin + spanRows);
+            writer.m_cellsSet = false;
             fill(writer, static_cast<int>(begin) + 1, static_cast<int>(spanEnd));
+            if (rangesKnown && !writer.m_cellsSet)
+                continue;
             for (std::size_t column = 0; column < ColumnCount; ++column) {
                 const std::span<const double> cells(m_cells[column]);
                 const std::span<ValueRange> ranges(m_blockRanges[column]);

@@ -60,6 +60,7 @@ public:
             if (rowSelected() && m_column >= 1 && m_column <= ColumnCount) {
                 m_grid.m_cells[static_cast<std::size_t>(m_column - 1)]
                               [static_cast<std::size_t>(m_row - 1)] = value;
+                m_cellsSet = true;
                 if (!m_inFill)
                     m_grid.m_blockRangesKnown = false;
             }
@@ -78,13 +79,14 @@ public:
         ChartGrid &m_grid;
         int m_row = 0; // from 1, as selected
         int m_column = 0;
-        bool m_inFill = false; // a writer of fillRows, which finds the block ranges
+        bool m_inFill = false;   // a writer of fillRows, which finds the block ranges
+        bool m_cellsSet = false; // since fillRows last asked
     };
 
     // Calls fill(writer, first, last) for spans of the rows that together
     // cover them all, in parts, each with a writer of its own; a large grid's
-    // parts run at once (logger::ForEachPart). Afterwards the block ranges
-    // are known.
+    // parts run at once (logger::ForEachPart). A call sets rows first..last
+    // only. Afterwards the block ranges are known.
     void fillRows(const std::function<void(CellWriter &, int first, int last)> &fill);
 
     QString rowLabel(int row) const;                            // empty outside the grid
