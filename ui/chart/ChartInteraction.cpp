@@ -224,7 +224,7 @@ SpanTable ChartInteraction::spanTable() const
     if (m_spanCache && m_spanCache->span == *m_span && m_spanCache->generation == m_gridGeneration
         && m_spanCache->format == format)
         return m_spanCache->table;
-    if (!m_summary || m_summaryGeneration != m_gridGeneration || !m_summary->isOf(m_grid)) {
+    if (!m_summary || m_summaryGeneration != m_gridGeneration) {
         m_summary.emplace(m_grid);
         m_summaryGeneration = m_gridGeneration;
     }

@@ -93,7 +93,7 @@ public:
     void showHelp();
     void hideHelp();
 
-    // The cells changed (the chart was filled again): the span's figures too.
+    // The cells changed (new row count, or filled again): the span's figures too.
     void gridChanged() { ++m_gridGeneration; }
     // After each drawing of the view: the rows under a resting pointer may
     // have moved, and their values changed.

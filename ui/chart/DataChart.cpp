@@ -194,6 +194,8 @@ void DataChart::setRowCount(int rows)
 {
     m_grid.setRowCount(rows);
     m_visible.setRowCount(m_grid.rowCount());
+    // The cells may lie elsewhere now: no figures of the old ones are used.
+    m_interaction->gridChanged();
 }
 
 void DataChart::redraw()

@@ -95,50 +95,6 @@ Extremes FindExtremes(std::span<const double> values, std::size_t begin, std::si
     return e;
 }
 
-// The smallest and largest of the values, NaN left out, in four running
-// ones each so that the comparisons need not wait for one another, two at a
-// time where the processor compares pairs of doubles (Show at 1,000,000
-// records). A comparison with NaN is false, so a NaN never replaces a value.
-ValueRange RangeOf(const double *values, std::size_t count)
-{
-    constexpr double infinity = std::numeric_limits<double>::infinity();
-    double lows[4] = {infinity, infinity, infinity, infinity};
-    double highs[4] = {-infinity, -infinity, -infinity, -infinity};
-    std::size_t i = 0;
-#if defined(__SSE2__) || defined(_M_X64)
-    // minpd(value, low) is value < low ? value : low.
-    __m128d lowA = _mm_set1_pd(infinity), lowB = lowA;
-    __m128d highA = _mm_set1_pd(-infinity), highB = highA;
-    for (; i + 4 <= count; i += 4) {
-        const __m128d a = _mm_loadu_pd(values + i);
-        const __m128d b = _mm_loadu_pd(values + i + 2);
-        lowA = _mm_min_pd(a, lowA);
-        lowB = _mm_min_pd(b, lowB);
-        highA = _mm_max_pd(a, highA);
-        highB = _mm_max_pd(b, highB);
-    }
-    _mm_storeu_pd(lows, lowA);
-    _mm_storeu_pd(lows + 2, lowB);
-    _mm_storeu_pd(highs, highA);
-    _mm_storeu_pd(highs + 2, highB);
-#else
-    for (; i + 4 <= count; i += 4) {
-        for (std::size_t k = 0; k < 4; ++k) {
-            const double value = values[i + k];
-            lows[k] = value < lows[k] ? value : lows[k];
-            highs[k] = value > highs[k] ? value : highs[k];
-        }
-    }
-#endif
-    for (; i < count; ++i) {
-        const double value = values[i];
-        lows[0] = value < lows[0] ? value : lows[0];
-        highs[0] = value > highs[0] ? value : highs[0];
-    }
-    return {std::min(std::min(lows[0], lows[1]), std::min(lows[2], lows[3])),
-            std::max(std::max(highs[0], highs[1]), std::max(highs[2], highs[3]))};
-}
-
 void Widen(ValueRange &range, const ValueRange &other)
 {
     range.low = std::min(range.low, other.low);
@@ -160,8 +116,8 @@ Extremes FindExtremesInBlocks(std::span<const double> values, std::span<const Va
         return FindExtremesExact(values, begin, end);
     const std::size_t headEnd = firstBlock * BlockRangeRows;
     const std::size_t tailBegin = endBlock * BlockRangeRows;
-    ValueRange range = RangeOf(values.data() + begin, headEnd - begin);
-    Widen(range, RangeOf(values.data() + tailBegin, end - tailBegin));
+    ValueRange range = RangeOf(values.subspan(begin, headEnd - begin));
+    Widen(range, RangeOf(values.subspan(tailBegin, end - tailBegin)));
     for (std::size_t block = firstBlock; block < endBlock; ++block)
         Widen(range, ranges[block]);
     if (!std::isfinite(range.low) || !std::isfinite(range.high))
@@ -213,6 +169,47 @@ void AppendExtremes(QList<QPointF> &out, std::span<const double> values,
 
 } // namespace
 
+ValueRange RangeOf(std::span<const double> values)
+{
+    const std::size_t count = values.size();
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    double lows[4] = {infinity, infinity, infinity, infinity};
+    double highs[4] = {-infinity, -infinity, -infinity, -infinity};
+    std::size_t i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    // minpd(value, low) is value < low ? value : low.
+    __m128d lowA = _mm_set1_pd(infinity), lowB = lowA;
+    __m128d highA = _mm_set1_pd(-infinity), highB = highA;
+    for (; i + 4 <= count; i += 4) {
+        const __m128d a = _mm_loadu_pd(values.data() + i);
+        const __m128d b = _mm_loadu_pd(values.data() + i + 2);
+        lowA = _mm_min_pd(a, lowA);
+        lowB = _mm_min_pd(b, lowB);
+        highA = _mm_max_pd(a, highA);
+        highB = _mm_max_pd(b, highB);
+    }
+    _mm_storeu_pd(lows, lowA);
+    _mm_storeu_pd(lows + 2, lowB);
+    _mm_storeu_pd(highs, highA);
+    _mm_storeu_pd(highs + 2, highB);
+#else
+    for (; i + 4 <= count; i += 4) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            const double value = values[i + k];
+            lows[k] = value < lows[k] ? value : lows[k];
+            highs[k] = value > highs[k] ? value : highs[k];
+        }
+    }
+#endif
+    for (; i < count; ++i) {
+        const double value = values[i];
+        lows[0] = value < lows[0] ? value : lows[0];
+        highs[0] = value > highs[0] ? value : highs[0];
+    }
+    return {std::min(std::min(lows[0], lows[1]), std::min(lows[2], lows[3])),
+            std::max(std::max(highs[0], highs[1]), std::max(highs[2], highs[3]))};
+}
+
 QList<QPointF> DecimateRows(std::span<const double> values, int firstRow, int lastRow,
                             int pixelColumns)
 {
@@ -224,7 +221,7 @@ void FindBlockRanges(std::span<const double> values, std::span<ValueRange> range
     for (std::size_t block = 0; block < ranges.size(); ++block) {
         const std::size_t begin = block * BlockRangeRows;
         ranges[block] =
-            RangeOf(values.data() + begin, std::min(BlockRangeRows, values.size() - begin));
+            RangeOf(values.subspan(begin, std::min(BlockRangeRows, values.size() - begin)));
     }
 }
 

@@ -26,6 +26,11 @@ inline constexpr std::size_t BlockRangeCount(std::size_t rows)
 {
     return (rows + BlockRangeRows - 1) / BlockRangeRows;
 }
+// The range of the values, in four running minima and maxima, two at a
+// time where the processor compares pairs of doubles (Show at 1,000,000
+// records; SpanStatistics). A comparison with NaN is false, so a NaN never
+// replaces a value.
+ValueRange RangeOf(std::span<const double> values);
 // ranges[b] becomes the range of values[BlockRangeRows * b ...], the last
 // block as long as values allow; ranges holds BlockRangeCount(values.size()).
 void FindBlockRanges(std::span<const double> values, std::span<ValueRange> ranges);

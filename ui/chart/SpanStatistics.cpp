@@ -1,5 +1,7 @@
 #include "SpanStatistics.h"
 
+#include "Decimation.h"
+
 #include <logger/Parallel.h>
 
 #include <algorithm>
@@ -14,7 +16,6 @@ namespace {
 
 using Sums = ColumnSummary::Sums;
 
-constexpr double Infinity = std::numeric_limits<double>::infinity();
 constexpr std::size_t BlockRows = logger::RowSet::WordBits;
 
 // Indices begin..end-1 value by value, leaving out NaN and the rows whose
@@ -41,19 +42,16 @@ Sums Careful(std::span<const double> values, std::uint64_t left, std::size_t beg
 
 // Indices begin..end-1, assumed to be values, in four running sums each so
 // that one addition need not wait for the one before, two at a time where
-// the processor adds pairs of doubles; a NaN among them shows in the sum,
-// and then the careful way counts instead.
+// the processor adds pairs of doubles; their range as the drawing finds it
+// (RangeOf). A NaN among them shows in the sum, and then the careful way
+// counts instead.
 Sums Fast(std::span<const double> values, std::size_t begin, std::size_t end)
 {
     double sum[4] = {};
     double squares[4] = {};
-    double low[4] = {Infinity, Infinity, Infinity, Infinity};
-    double high[4] = {-Infinity, -Infinity, -Infinity, -Infinity};
     std::size_t index = begin;
 #if defined(__SSE2__) || defined(_M_X64)
     __m128d sumA = _mm_setzero_pd(), sumB = sumA, squaresA = sumA, squaresB = sumA;
-    __m128d lowA = _mm_set1_pd(Infinity), lowB = lowA;
-    __m128d highA = _mm_set1_pd(-Infinity), highB = highA;
     for (; index + 4 <= end; index += 4) {
         const __m128d a = _mm_loadu_pd(values.data() + index);
         const __m128d b = _mm_loadu_pd(values.data() + index + 2);
@@ -61,42 +59,31 @@ Sums Fast(std::span<const double> values, std::size_t begin, std::size_t end)
         sumB = _mm_add_pd(sumB, b);
         squaresA = _mm_add_pd(squaresA, _mm_mul_pd(a, a));
         squaresB = _mm_add_pd(squaresB, _mm_mul_pd(b, b));
-        lowA = _mm_min_pd(lowA, a);
-        lowB = _mm_min_pd(lowB, b);
-        highA = _mm_max_pd(highA, a);
-        highB = _mm_max_pd(highB, b);
     }
     _mm_storeu_pd(sum, sumA);
     _mm_storeu_pd(sum + 2, sumB);
     _mm_storeu_pd(squares, squaresA);
     _mm_storeu_pd(squares + 2, squaresB);
-    _mm_storeu_pd(low, lowA);
-    _mm_storeu_pd(low + 2, lowB);
-    _mm_storeu_pd(high, highA);
-    _mm_storeu_pd(high + 2, highB);
 #else
     for (; index + 4 <= end; index += 4) {
         for (int lane = 0; lane < 4; ++lane) {
             const double value = values[index + static_cast<std::size_t>(lane)];
             sum[lane] += value;
             squares[lane] += value * value;
-            low[lane] = std::min(low[lane], value);
-            high[lane] = std::max(high[lane], value);
         }
     }
 #endif
+    const ValueRange range = RangeOf(values.subspan(begin, end - begin));
     Sums sums{end - begin,
               0,
-              std::min({low[0], low[1], low[2], low[3]}),
-              std::max({high[0], high[1], high[2], high[3]}),
+              range.low,
+              range.high,
               (sum[0] + sum[1]) + (sum[2] + sum[3]),
               (squares[0] + squares[1]) + (squares[2] + squares[3])};
     for (; index < end; ++index) {
         const double value = values[index];
         sums.sum += value;
         sums.squares += value * value;
-        sums.min = std::min(sums.min, value);
-        sums.max = std::max(sums.max, value);
     }
     if (std::isnan(sums.sum))
         return Careful(values, 0, begin, end);

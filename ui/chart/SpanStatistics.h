@@ -38,12 +38,6 @@ public:
     // as they are while the summary is used.
     ColumnSummary(std::span<const double> values, const logger::RowSet &missing);
 
-    // Whether it was made of these cells.
-    bool isOf(std::span<const double> values) const
-    {
-        return values.data() == m_values.data() && values.size() == m_values.size();
-    }
-
     // Rows first..last (from 1), cut to the column.
     SpanStatistics statistics(std::size_t first, std::size_t last) const;
 

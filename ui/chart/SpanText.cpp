@@ -49,16 +49,6 @@ GridSummary::GridSummary(const ChartGrid &grid)
             ColumnSummary(cells[static_cast<std::size_t>(column - 1)], grid.missingSamples(column));
 }
 
-bool GridSummary::isOf(const ChartGrid &grid) const
-{
-    const std::array<std::span<const double>, ChartGrid::ColumnCount> cells = grid.columns();
-    for (std::size_t column = 0; column < cells.size(); ++column) {
-        if (!columns[column].isOf(cells[column]))
-            return false;
-    }
-    return true;
-}
-
 SpanTable SpanTableOf(const ChartGrid &grid, const GridSummary &summary, int first, int last,
                       const RowFormat &format)
 {

@@ -12,11 +12,10 @@ class ChartGrid;
 struct RowFormat;
 
 // The figures of a grid's columns, ready for any span; made anew when the
-// cells change (isOf).
+// cells change.
 struct GridSummary {
     GridSummary() = default;
     explicit GridSummary(const ChartGrid &grid);
-    bool isOf(const ChartGrid &grid) const;
 
     std::array<ColumnSummary, 4> columns;
 };
