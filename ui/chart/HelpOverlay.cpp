@@ -15,26 +15,20 @@ constexpr qreal ColumnGap = 16;
 const QString title = u"Bedienung des Diagramms"_s;
 } // namespace
 
-HelpOverlay::HelpOverlay(QGraphicsItem *parent) : QGraphicsItem(parent)
-{
-    // Over everything else of the chart.
-    setZValue(1100);
-    setAcceptedMouseButtons(Qt::NoButton);
-    hide();
-}
+// Over everything else of the chart.
+HelpOverlay::HelpOverlay(QGraphicsItem *parent) : TipBoxItem(parent, 1100)
+{}
 
 void HelpOverlay::setStyle(const QFont &font, const QPalette &palette)
 {
-    m_font = font;
     m_titleFont = font;
     m_titleFont.setBold(true);
-    m_palette = palette;
-    update();
+    TipBoxItem::setStyle(font, palette);
 }
 
 void HelpOverlay::showIn(const QRectF &area)
 {
-    const QFontMetricsF metrics(m_font);
+    const QFontMetricsF metrics(font());
     m_actionWidth = 0;
     qreal effectWidth = 0;
     const QList<HelpEntry> entries = ChartHelpEntries();
@@ -64,17 +58,14 @@ QRectF HelpOverlay::boundingRect() const
 
 void HelpOverlay::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    painter->setRenderHint(QPainter::Antialiasing, false);
-    painter->setPen(QPen(m_palette.color(QPalette::ToolTipText), 0));
-    painter->setBrush(m_palette.color(QPalette::ToolTipBase));
-    painter->drawRect(m_box);
-    const qreal line = QFontMetricsF(m_font).lineSpacing();
+    paintBox(painter, m_box);
+    const qreal line = QFontMetricsF(font()).lineSpacing();
     QPointF at = m_box.topLeft() + QPointF(Padding, Padding);
     painter->setFont(m_titleFont);
     painter->drawText(QRectF(at, QSizeF(m_box.width(), line)), Qt::AlignLeft | Qt::AlignVCenter,
                       title);
     at.ry() += 1.5 * line;
-    painter->setFont(m_font);
+    painter->setFont(font());
     for (const HelpEntry &entry : ChartHelpEntries()) {
         painter->drawText(QRectF(at, QSizeF(m_actionWidth, line)), Qt::AlignLeft | Qt::AlignVCenter,
                           entry.action);

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "TipBoxItem.h"
+
 #include <QFont>
-#include <QGraphicsItem>
-#include <QPalette>
 #include <QRectF>
 
 // The chart's mouse and key actions laid over the middle of the chart as a
-// two-column list. Coordinates are those of the parent item (the chart).
-class HelpOverlay : public QGraphicsItem {
+// two-column list, styled like a tool tip.
+class HelpOverlay : public TipBoxItem {
 public:
     explicit HelpOverlay(QGraphicsItem *parent);
 
-    void setStyle(const QFont &font, const QPalette &palette);
+    void setStyle(const QFont &font, const QPalette &palette) override;
     // Centred in area, as far as it fits.
     void showIn(const QRectF &area);
     QRectF boxRect() const { return m_box; }
@@ -22,7 +22,5 @@ public:
 private:
     QRectF m_box;
     qreal m_actionWidth = 0;
-    QFont m_font;
     QFont m_titleFont;
-    QPalette m_palette;
 };

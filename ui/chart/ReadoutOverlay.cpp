@@ -10,25 +10,14 @@ constexpr qreal Padding = 4;
 constexpr qreal CursorGap = 12; // keeps the box clear of the mouse pointer
 } // namespace
 
-ReadoutOverlay::ReadoutOverlay(QGraphicsItem *parent) : QGraphicsItem(parent)
-{
-    // Above series, axes and legend.
-    setZValue(1000);
-    setAcceptedMouseButtons(Qt::NoButton);
-    hide();
-}
-
-void ReadoutOverlay::setStyle(const QFont &font, const QPalette &palette)
-{
-    m_font = font;
-    m_palette = palette;
-    update();
-}
+// Above series, axes and legend.
+ReadoutOverlay::ReadoutOverlay(QGraphicsItem *parent) : TipBoxItem(parent, 1000)
+{}
 
 void ReadoutOverlay::showAt(const QRectF &plotArea, qreal lineX, QPointF anchor,
                             const QString &text)
 {
-    const QRectF textRect = QFontMetricsF(m_font).boundingRect(QRectF(0, 0, 10000, 10000),
+    const QRectF textRect = QFontMetricsF(font()).boundingRect(QRectF(0, 0, 10000, 10000),
                                                                Qt::AlignLeft | Qt::AlignTop, text);
     const QSizeF size = textRect.size() + QSizeF(2 * Padding, 2 * Padding);
     // Right of the cursor, or left of it where the plot ends.
@@ -57,13 +46,10 @@ QRectF ReadoutOverlay::boundingRect() const
 void ReadoutOverlay::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     painter->setRenderHint(QPainter::Antialiasing, false);
-    painter->setPen(QPen(m_palette.color(QPalette::WindowText), 0, Qt::DashLine));
+    painter->setPen(QPen(palette().color(QPalette::WindowText), 0, Qt::DashLine));
     painter->drawLine(QPointF(m_lineX, m_plot.top()), QPointF(m_lineX, m_plot.bottom()));
 
-    painter->setPen(QPen(m_palette.color(QPalette::ToolTipText), 0));
-    painter->setBrush(m_palette.color(QPalette::ToolTipBase));
-    painter->drawRect(m_box);
-    painter->setFont(m_font);
+    paintBox(painter, m_box);
     painter->drawText(m_box.adjusted(Padding, Padding, -Padding, -Padding),
                       Qt::AlignLeft | Qt::AlignTop, m_text);
 }

@@ -1,21 +1,18 @@
 #pragma once
 
-#include <QFont>
-#include <QGraphicsItem>
-#include <QPalette>
+#include "TipBoxItem.h"
+
 #include <QString>
 
 // The value readout drawn over the plot: a vertical line at one row and a
 // box with that row's texts beside the cursor, styled like a tool tip.
-// Coordinates are those of the parent item (the chart).
-class ReadoutOverlay : public QGraphicsItem {
+class ReadoutOverlay : public TipBoxItem {
 public:
     explicit ReadoutOverlay(QGraphicsItem *parent);
 
     // lineX: where the row lies; anchor: the cursor, near which the box stands.
     // The line spans the plot area and the box stays inside it.
     void showAt(const QRectF &plotArea, qreal lineX, QPointF anchor, const QString &text);
-    void setStyle(const QFont &font, const QPalette &palette);
 
     QString text() const { return m_text; }
     QRectF boxRect() const { return m_box; }
@@ -29,6 +26,4 @@ private:
     QRectF m_box;
     qreal m_lineX = 0;
     QString m_text;
-    QFont m_font;
-    QPalette m_palette;
 };

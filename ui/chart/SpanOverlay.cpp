@@ -1,5 +1,7 @@
 #include "SpanOverlay.h"
 
+#include "TipBoxItem.h"
+
 #include <QFontMetricsF>
 #include <QGraphicsItem>
 #include <QPainter>
@@ -86,22 +88,15 @@ private:
 
 // The table, styled like a tool tip: names to the left, figures to the
 // right; laid out once per change, not at every paint.
-class SpanTableBox : public QGraphicsItem {
+class SpanTableBox : public TipBoxItem {
 public:
-    explicit SpanTableBox(QGraphicsItem *parent) : QGraphicsItem(parent)
-    {
-        // Over the lines, under the readout (1000).
-        setZValue(900);
-        setAcceptedMouseButtons(Qt::NoButton);
-        hide();
-    }
+    // Over the lines, under the readout (1000).
+    explicit SpanTableBox(QGraphicsItem *parent) : TipBoxItem(parent, 900) {}
 
-    void setStyle(const QFont &font, const QPalette &palette)
+    void setStyle(const QFont &font, const QPalette &palette) override
     {
-        m_font = font;
-        m_palette = palette;
-        m_shown = {};
-        update();
+        m_shown = {}; // laid out again in the new font
+        TipBoxItem::setStyle(font, palette);
     }
 
     void set(const QRectF &plot, qreal spanMiddle, const SpanTable &table)
@@ -113,7 +108,7 @@ public:
         for (const qreal column : m_columnWidths)
             width += column + ColumnGap;
         width = std::max({width - ColumnGap, m_heading.size().width(), m_note.size().width()});
-        const qreal line = QFontMetricsF(m_font).lineSpacing();
+        const qreal line = QFontMetricsF(font()).lineSpacing();
         const auto lines = static_cast<qreal>(1 + m_cells.size() + (table.note.isEmpty() ? 0 : 1));
         const QSizeF size(width + 2 * Padding, lines * line + 2 * Padding);
         // In the top corner farther from the span, so that the span stays seen.
@@ -130,12 +125,8 @@ public:
     QRectF boundingRect() const override { return m_box.adjusted(-1, -1, 1, 1); }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
-        painter->setRenderHint(QPainter::Antialiasing, false);
-        painter->setPen(QPen(m_palette.color(QPalette::ToolTipText), 0));
-        painter->setBrush(m_palette.color(QPalette::ToolTipBase));
-        painter->drawRect(m_box);
-        painter->setFont(m_font);
-        const qreal line = QFontMetricsF(m_font).lineSpacing();
+        paintBox(painter, m_box);
+        const qreal line = QFontMetricsF(font()).lineSpacing();
         QPointF at = m_box.topLeft() + QPointF(Padding, Padding);
         painter->drawStaticText(at, m_heading);
         at.ry() += line;
@@ -157,14 +148,14 @@ private:
     void layOut(const SpanTable &table)
     {
         m_shown = table;
-        m_heading = Prepared(table.heading, m_font);
-        m_note = Prepared(table.note, m_font);
+        m_heading = Prepared(table.heading, font());
+        m_note = Prepared(table.note, font());
         m_cells.clear();
         m_columnWidths.assign(static_cast<std::size_t>(table.header.size()), 0);
         const auto addRow = [this](const QStringList &row) {
             std::vector<QStaticText> &cells = m_cells.emplace_back();
             for (qsizetype i = 0; i < row.size() && i < qsizetype(m_columnWidths.size()); ++i) {
-                cells.push_back(Prepared(row[i], m_font));
+                cells.push_back(Prepared(row[i], font()));
                 qreal &width = m_columnWidths[static_cast<std::size_t>(i)];
                 width = std::max(width, cells.back().size().width());
             }
@@ -180,8 +171,6 @@ private:
     std::vector<std::vector<QStaticText>> m_cells; // the header first
     QStaticText m_note;
     std::vector<qreal> m_columnWidths;
-    QFont m_font;
-    QPalette m_palette;
 };
 
 SpanOverlay::SpanOverlay(QGraphicsItem *chart)
