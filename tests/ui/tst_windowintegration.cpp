@@ -375,7 +375,7 @@ void tst_WindowIntegration::desktopIdentity()
     SetUpApplicationIcon();
     QCOMPARE(QGuiApplication::desktopFileName(), u"loggerview"_s);
     const QIcon icon = form->windowIcon();
-    for (const int size : {16, 32, 48, 64, 128, 256}) {
+    for (const int size : {16, 32, 48, 64}) {
         const QPixmap pixmap = icon.pixmap(QSize(size, size), 1.0);
         QCOMPARE(pixmap.size(), QSize(size, size));
         // Built in, not an empty stand-in: the corner is clear, the middle is not.

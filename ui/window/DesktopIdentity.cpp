@@ -6,9 +6,12 @@ using namespace Qt::Literals::StringLiterals;
 
 QIcon ApplicationIcon()
 {
-    // PNGs: the toolkit reads them without an image plugin.
+    // PNGs: the toolkit reads them without an image plugin. Every size is
+    // read and handed to the window system at start: 128 and 256 pixels
+    // would take most of that time (benchmark loggerview_process_bench,
+    // "start").
     QIcon icon;
-    for (const int size : {16, 32, 48, 64, 128, 256})
+    for (const int size : {16, 32, 48, 64})
         icon.addFile(u":/icons/loggerview-%1.png"_s.arg(size), QSize(size, size));
     return icon;
 }

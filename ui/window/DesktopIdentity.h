@@ -7,10 +7,9 @@
 void SetUpDesktopIdentity();
 
 // Gives every window the program's icon, as the application menu shows it.
-// Reading its six sizes takes milliseconds, so the program sets it once its
-// window is on the way to the screen (benchmark loggerview_process_bench,
-// "start").
+// Reading its sizes takes time, so the program sets it once its window is on
+// the way to the screen (benchmark loggerview_process_bench, "start").
 void SetUpApplicationIcon();
 
-// The icon in all sizes built into the program.
+// The icon in the sizes built into the program, 16 to 64 pixels.
 QIcon ApplicationIcon();
