@@ -46,13 +46,13 @@ void ChartGrid::setRowCount(int rows)
     }
 }
 
-void ChartGrid::CellWriter::setRowLabelText(const QString &label)
+void ChartGrid::setRowLabelText(int row, const QString &label)
 {
-    if (rowSelected())
-        m_grid.m_rowLabels.assign(static_cast<std::size_t>(m_row - 1), label.toStdString());
+    if (row >= 1 && row <= rowCount())
+        m_rowLabels.assign(static_cast<std::size_t>(row - 1), label.toStdString());
 }
 
-void ChartGrid::fillRows(const std::function<void(CellWriter &, int first, int last)> &fill)
+void ChartGrid::fillSpans(const std::function<bool(int first, int last)> &fillSpan)
 {
     const auto rows = static_cast<std::size_t>(rowCount());
     // Where they are known, a span whose cells stay keeps its ranges: a fill
@@ -69,13 +69,11 @@ void ChartGrid::fillRows(const std::function<void(CellWriter &, int first, int l
     // ranges are found (benchmark Show).
     constexpr std::size_t spanRows = 64 * BlockRangeRows;
     logger::ForEachPart(rows, [&](std::size_t partBegin, std::size_t partEnd) {
-        CellWriter writer(*this, true);
         const std::size_t end = blockStart(partEnd);
         for (std::size_t begin = blockStart(partBegin); begin < end; begin += spanRows) {
             const std::size_t spanEnd = std::min(end, begin + spanRows);
-            writer.m_cellsSet = false;
-            fill(writer, static_cast<int>(begin) + 1, static_cast<int>(spanEnd));
-            if (rangesKnown && !writer.m_cellsSet)
+            const bool cellsSet = fillSpan(static_cast<int>(begin) + 1, static_cast<int>(spanEnd));
+            if (rangesKnown && !cellsSet)
                 continue;
             for (std::size_t column = 0; column < ColumnCount; ++column) {
                 const std::span<const double> cells(m_cells[column]);

@@ -10,6 +10,7 @@
 #include <logger/RowSet.h>
 
 #include <array>
+#include <concepts>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -51,7 +52,7 @@ public:
                             static_cast<std::size_t>(m_row - 1),
                             std::string_view(view.data(), static_cast<std::size_t>(view.size())));
                 } else {
-                    setRowLabelText(view.toString());
+                    m_grid.setRowLabelText(m_row, view.toString());
                 }
             });
         }
@@ -70,7 +71,6 @@ public:
         friend class ChartGrid;
         CellWriter(ChartGrid &grid, bool inFill) : m_grid(grid), m_inFill(inFill) {}
 
-        void setRowLabelText(const QString &label);
         bool rowSelected() const
         {
             return m_row >= 1 && static_cast<std::size_t>(m_row) <= m_grid.m_rowLabels.size();
@@ -80,14 +80,26 @@ public:
         int m_row = 0; // from 1, as selected
         int m_column = 0;
         bool m_inFill = false;   // a writer of fillRows, which finds the block ranges
-        bool m_cellsSet = false; // since fillRows last asked
+        bool m_cellsSet = false; // by a writer of fillRows
     };
 
     // Calls fill(writer, first, last) for spans of the rows that together
     // cover them all, in parts, each with a writer of its own; a large grid's
     // parts run at once (logger::ForEachPart). A call sets rows first..last
     // only. Afterwards the block ranges are known.
-    void fillRows(const std::function<void(CellWriter &, int first, int last)> &fill);
+    template <class Fill>
+    requires std::invocable<const Fill &, CellWriter &, int, int>
+    void fillRows(const Fill &fill)
+    {
+        // A writer of the span alone, whose address goes nowhere: the
+        // compiler keeps its selection in registers instead of storing it
+        // for every cell (benchmark Show).
+        fillSpans([this, &fill](int first, int last) {
+            CellWriter writer(*this, true);
+            fill(writer, first, last);
+            return writer.m_cellsSet;
+        });
+    }
 
     QString rowLabel(int row) const;                            // empty outside the grid
     std::optional<double> cellValue(int row, int column) const; // nullopt: empty or outside
@@ -112,6 +124,11 @@ public:
     }
 
 private:
+    // Calls fillSpan(first, last) for the spans of fillRows; it tells
+    // whether it set a cell.
+    void fillSpans(const std::function<bool(int first, int last)> &fillSpan);
+    void setRowLabelText(int row, const QString &label);
+
     RowLabels m_rowLabels;
     std::array<std::vector<double, UnwrittenAllocator<double>>, ColumnCount> m_cells;
     std::array<std::vector<ValueRange, UnwrittenAllocator<ValueRange>>, ColumnCount> m_blockRanges;

@@ -15,7 +15,6 @@
 #include "VisibleRange.h"
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -60,7 +59,8 @@ public:
     void setRowLabel(QAnyStringView label) { m_writer.setRowLabel(label); }
     void setCellValue(double value) { m_writer.setCellValue(value); }
     // See ChartGrid::fillRows.
-    void fillRows(const std::function<void(CellWriter &, int first, int last)> &fill)
+    template <class Fill>
+    void fillRows(const Fill &fill)
     {
         m_grid.fillRows(fill);
     }
