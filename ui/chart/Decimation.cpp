@@ -95,16 +95,10 @@ Extremes FindExtremes(std::span<const double> values, std::size_t begin, std::si
     return e;
 }
 
-void Widen(ValueRange &range, const ValueRange &other)
-{
-    range.low = std::min(range.low, other.low);
-    range.high = std::max(range.high, other.high);
-}
-
 // The same choice as FindExtremes from the ranges of the whole blocks among
 // the rows and the rows before and after them: the rows are read only at the
-// two ends and in the blocks that hold the extremes (Show at 1,000,000
-// records).
+// two ends and in the first block that holds each extreme, which one pass
+// over the ranges finds (Show at 1,000,000 records).
 Extremes FindExtremesInBlocks(std::span<const double> values, std::span<const ValueRange> ranges,
                               std::size_t begin, std::size_t end)
 {
@@ -116,32 +110,43 @@ Extremes FindExtremesInBlocks(std::span<const double> values, std::span<const Va
         return FindExtremesExact(values, begin, end);
     const std::size_t headEnd = firstBlock * BlockRangeRows;
     const std::size_t tailBegin = endBlock * BlockRangeRows;
-    ValueRange range = RangeOf(values.subspan(begin, headEnd - begin));
-    Widen(range, RangeOf(values.subspan(tailBegin, end - tailBegin)));
-    for (std::size_t block = firstBlock; block < endBlock; ++block)
-        Widen(range, ranges[block]);
-    if (!std::isfinite(range.low) || !std::isfinite(range.high))
-        return FindExtremesExact(values, begin, end);
-    // The first row holding `value`; end where none does.
-    const auto firstOf = [&](double value, double ValueRange::*bound) {
-        const auto find = [&](std::size_t from, std::size_t to) {
-            while (from < to && !(values[from] == value))
-                ++from;
-            return from;
-        };
-        if (const std::size_t i = find(begin, headEnd); i < headEnd)
-            return i;
-        for (std::size_t block = firstBlock; block < endBlock; ++block) {
-            if (ranges[block].*bound == value) {
-                const std::size_t blockEnd = (block + 1) * BlockRangeRows;
-                if (const std::size_t i = find(block * BlockRangeRows, blockEnd); i < blockEnd)
-                    return i;
-            }
+    const ValueRange head = RangeOf(values.subspan(begin, headEnd - begin));
+    const ValueRange tail = RangeOf(values.subspan(tailBegin, end - tailBegin));
+    std::size_t lowBlock = firstBlock;
+    std::size_t highBlock = firstBlock;
+    ValueRange blocks = ranges[firstBlock];
+    for (std::size_t block = firstBlock + 1; block < endBlock; ++block) {
+        if (ranges[block].low < blocks.low) {
+            blocks.low = ranges[block].low;
+            lowBlock = block;
         }
-        return find(tailBegin, end);
+        if (ranges[block].high > blocks.high) {
+            blocks.high = ranges[block].high;
+            highBlock = block;
+        }
+    }
+    const double low = std::min({head.low, blocks.low, tail.low});
+    const double high = std::max({head.high, blocks.high, tail.high});
+    if (!std::isfinite(low) || !std::isfinite(high))
+        return FindExtremesExact(values, begin, end);
+    // The first row holding `value`, in the head, the block or the tail,
+    // whichever comes first of those that reach it; end where none does.
+    const auto firstOf = [&](double value, double headBound, double blockBound, std::size_t block) {
+        std::size_t from = tailBegin;
+        std::size_t to = end;
+        if (headBound == value) {
+            from = begin;
+            to = headEnd;
+        } else if (blockBound == value) {
+            from = block * BlockRangeRows;
+            to = from + BlockRangeRows;
+        }
+        while (from < to && !(values[from] == value))
+            ++from;
+        return from < to ? from : end;
     };
-    const Extremes e{begin, firstOf(range.low, &ValueRange::low),
-                     firstOf(range.high, &ValueRange::high), end - 1};
+    const Extremes e{begin, firstOf(low, head.low, blocks.low, lowBlock),
+                     firstOf(high, head.high, blocks.high, highBlock), end - 1};
     // Ranges that do not belong to these values.
     if (e.lowest == end || e.highest == end)
         return FindExtremesExact(values, begin, end);
@@ -167,47 +172,68 @@ void AppendExtremes(QList<QPointF> &out, std::span<const double> values,
     }
 }
 
-} // namespace
-
-ValueRange RangeOf(std::span<const double> values)
+// RangeOf for a count known at compile time or not.
+template <std::size_t Extent>
+ValueRange RangeOfValues(std::span<const double, Extent> values)
 {
-    const std::size_t count = values.size();
     constexpr double infinity = std::numeric_limits<double>::infinity();
-    double lows[4] = {infinity, infinity, infinity, infinity};
-    double highs[4] = {-infinity, -infinity, -infinity, -infinity};
+    constexpr std::size_t lanes = 4; // running minima and maxima
+    const double *data = values.data();
+    const std::size_t count = values.size();
     std::size_t i = 0;
 #if defined(__SSE2__) || defined(_M_X64)
     // minpd(value, low) is value < low ? value : low.
-    __m128d lowA = _mm_set1_pd(infinity), lowB = lowA;
-    __m128d highA = _mm_set1_pd(-infinity), highB = highA;
-    for (; i + 4 <= count; i += 4) {
-        const __m128d a = _mm_loadu_pd(values.data() + i);
-        const __m128d b = _mm_loadu_pd(values.data() + i + 2);
-        lowA = _mm_min_pd(a, lowA);
-        lowB = _mm_min_pd(b, lowB);
-        highA = _mm_max_pd(a, highA);
-        highB = _mm_max_pd(b, highB);
+    __m128d lows[lanes];
+    __m128d highs[lanes];
+    std::fill_n(lows, lanes, _mm_set1_pd(infinity));
+    std::fill_n(highs, lanes, _mm_set1_pd(-infinity));
+    for (; i + 2 * lanes <= count; i += 2 * lanes) {
+        for (std::size_t k = 0; k < lanes; ++k) {
+            const __m128d pair = _mm_loadu_pd(data + i + 2 * k);
+            lows[k] = _mm_min_pd(pair, lows[k]);
+            highs[k] = _mm_max_pd(pair, highs[k]);
+        }
     }
-    _mm_storeu_pd(lows, lowA);
-    _mm_storeu_pd(lows + 2, lowB);
-    _mm_storeu_pd(highs, highA);
-    _mm_storeu_pd(highs + 2, highB);
+    for (; i + 2 <= count; i += 2) {
+        const __m128d pair = _mm_loadu_pd(data + i);
+        lows[0] = _mm_min_pd(pair, lows[0]);
+        highs[0] = _mm_max_pd(pair, highs[0]);
+    }
+    if (i < count) {
+        const __m128d value = _mm_set1_pd(data[i]);
+        lows[0] = _mm_min_pd(value, lows[0]);
+        highs[0] = _mm_max_pd(value, highs[0]);
+    }
+    __m128d low = _mm_min_pd(_mm_min_pd(lows[0], lows[1]), _mm_min_pd(lows[2], lows[3]));
+    __m128d high = _mm_max_pd(_mm_max_pd(highs[0], highs[1]), _mm_max_pd(highs[2], highs[3]));
+    low = _mm_min_sd(low, _mm_unpackhi_pd(low, low));
+    high = _mm_max_sd(high, _mm_unpackhi_pd(high, high));
+    return {_mm_cvtsd_f64(low), _mm_cvtsd_f64(high)};
 #else
-    for (; i + 4 <= count; i += 4) {
-        for (std::size_t k = 0; k < 4; ++k) {
-            const double value = values[i + k];
+    double lows[lanes] = {infinity, infinity, infinity, infinity};
+    double highs[lanes] = {-infinity, -infinity, -infinity, -infinity};
+    for (; i + lanes <= count; i += lanes) {
+        for (std::size_t k = 0; k < lanes; ++k) {
+            const double value = data[i + k];
             lows[k] = value < lows[k] ? value : lows[k];
             highs[k] = value > highs[k] ? value : highs[k];
         }
     }
-#endif
     for (; i < count; ++i) {
-        const double value = values[i];
+        const double value = data[i];
         lows[0] = value < lows[0] ? value : lows[0];
         highs[0] = value > highs[0] ? value : highs[0];
     }
     return {std::min(std::min(lows[0], lows[1]), std::min(lows[2], lows[3])),
             std::max(std::max(highs[0], highs[1]), std::max(highs[2], highs[3]))};
+#endif
+}
+
+} // namespace
+
+ValueRange RangeOf(std::span<const double> values)
+{
+    return RangeOfValues(values);
 }
 
 QList<QPointF> DecimateRows(std::span<const double> values, int firstRow, int lastRow,
@@ -220,8 +246,11 @@ void FindBlockRanges(std::span<const double> values, std::span<ValueRange> range
 {
     for (std::size_t block = 0; block < ranges.size(); ++block) {
         const std::size_t begin = block * BlockRangeRows;
-        ranges[block] =
-            RangeOf(values.subspan(begin, std::min(BlockRangeRows, values.size() - begin)));
+        // A whole block unrolled and inline, so that the processor works on
+        // several blocks at once (benchmark Show at 1,000,000 records).
+        ranges[block] = begin + BlockRangeRows <= values.size()
+                            ? RangeOfValues(values.subspan(begin).first<BlockRangeRows>())
+                            : RangeOf(values.subspan(begin));
     }
 }
 

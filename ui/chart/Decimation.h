@@ -26,8 +26,8 @@ inline constexpr std::size_t BlockRangeCount(std::size_t rows)
 {
     return (rows + BlockRangeRows - 1) / BlockRangeRows;
 }
-// The range of the values, in four running minima and maxima, two at a
-// time where the processor compares pairs of doubles (Show at 1,000,000
+// The range of the values, in four running minima and maxima, each of a
+// pair where the processor compares pairs of doubles (Show at 1,000,000
 // records; SpanStatistics). A comparison with NaN is false, so a NaN never
 // replaces a value.
 ValueRange RangeOf(std::span<const double> values);
