@@ -116,9 +116,8 @@ void SetRowLabels(benchmark::State &state)
     for (auto _ : state) {
         grid.fillRows([&result](ChartGrid::CellWriter &cells, int first, int last) {
             for (int r = first; r <= last; ++r) {
-                const logger::TimeLabel &label = result.rows[static_cast<std::size_t>(r - 1)].label;
                 cells.selectRow(r);
-                cells.setRowLabel(QUtf8StringView(label.data(), label.size()));
+                cells.setRowLabel(result.rows[static_cast<std::size_t>(r - 1)].label);
             }
         });
         benchmark::ClobberMemory();

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include <logger/Parallel.h>
+#include <logger/TimeLabel.h>
 
 #include <algorithm>
 #include <span>
@@ -61,6 +62,10 @@ void tst_ChartGrid::rowLabelsOfAnyLength()
     grid.setRowCount(3);
     QCOMPARE(grid.rowLabel(3), QString());
     QCOMPARE(grid.rowLabel(2), second);
+    // The library's time labels, set whole, replace either kind.
+    cells.selectRow(2);
+    cells.setRowLabel(logger::TimeLabel("1.00s"));
+    QCOMPARE(grid.rowLabel(2), QStringLiteral("1.00s"));
 }
 
 // Whether the grid is filled in one part or in several at once, whatever

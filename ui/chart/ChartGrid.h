@@ -8,6 +8,7 @@
 #include "UnwrittenAllocator.h"
 
 #include <logger/RowSet.h>
+#include <logger/TimeLabel.h>
 
 #include <array>
 #include <concepts>
@@ -41,10 +42,16 @@ public:
         explicit CellWriter(ChartGrid &grid) : m_grid(grid) {}
         void selectRow(int row) { m_row = row; }
         void selectColumn(int column) { m_column = column; }
+        // A time label of the library, copied whole in one move of its 16
+        // bytes: a million rows are labelled in each display (benchmark Show).
+        void setRowLabel(const logger::TimeLabel &label) // of the selected row
+        {
+            if (rowSelected())
+                m_grid.m_rowLabels.assign(static_cast<std::size_t>(m_row - 1), label);
+        }
         void setRowLabel(QAnyStringView label) // of the selected row
         {
-            // Inline for UTF-8, the text of the library's labels: a million
-            // rows are labelled in each display (benchmark Show).
+            // UTF-8 goes in as it is, without a way through QString.
             label.visit([this](auto view) {
                 if constexpr (std::is_same_v<decltype(view), QUtf8StringView>) {
                     if (rowSelected())

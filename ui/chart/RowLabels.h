@@ -26,6 +26,14 @@ public:
     void resize(std::size_t count);
     void shrink_to_fit() { m_slots.shrink_to_fit(); }
 
+    // A time label of the library, which always fits its slot.
+    void assign(std::size_t index, const logger::TimeLabel &label)
+    {
+        if (m_asideCount.load(std::memory_order_relaxed) == 0)
+            m_slots[index] = label;
+        else
+            assignAside(index, label.view());
+    }
     void assign(std::size_t index, std::string_view text)
     {
         // While no label is held aside, no slot can stand for one.

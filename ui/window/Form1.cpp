@@ -307,7 +307,7 @@ void Form1::ShowResult(const logger::EvaluationResult &result)
             const logger::ChartRow &row = result.rows[static_cast<std::size_t>(r - 1)];
             cells.selectRow(r);
             cells.selectColumn(1);
-            cells.setRowLabel(QUtf8StringView(row.label.data(), row.label.size()));
+            cells.setRowLabel(row.label);
             cells.setCellValue(row.cells[0]);
             for (int column = 2; column <= DataChart::ColumnCount; ++column) {
                 cells.selectColumn(column);
