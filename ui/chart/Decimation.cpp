@@ -52,40 +52,18 @@ Extremes FindExtremesExact(std::span<const double> values, std::size_t begin, st
 }
 
 // The same choice in passes without a branch per value, faster than
-// FindExtremesExact (Zoom at 1,000,000 records): the extremes first, four
-// running ones each so that the comparisons need not wait for one another,
-// then the first row holding each. A column that starts or ends
-// with an empty point, or holds an infinity, is compared value by value.
+// FindExtremesExact (Zoom at 1,000,000 records): the extremes first (RangeOf),
+// then the first row holding each. A column that starts or ends with an
+// empty point, or holds an infinity, is compared value by value.
 Extremes FindExtremes(std::span<const double> values, std::size_t begin, std::size_t end)
 {
     if (begin == end)
         return {end, end, end, end};
-    constexpr std::size_t lanes = 4;
-    double lows[lanes];
-    double highs[lanes];
-    std::fill_n(lows, lanes, values[begin]);
-    std::fill_n(highs, lanes, values[begin]);
-    std::size_t i = begin;
-    // A NaN (an empty point) never replaces a number: comparisons with it are false.
-    for (; i + lanes <= end; i += lanes) {
-        for (std::size_t k = 0; k < lanes; ++k) {
-            const double value = values[i + k];
-            lows[k] = value < lows[k] ? value : lows[k];
-            highs[k] = value > highs[k] ? value : highs[k];
-        }
-    }
-    for (; i < end; ++i) {
-        const double value = values[i];
-        lows[0] = value < lows[0] ? value : lows[0];
-        highs[0] = value > highs[0] ? value : highs[0];
-    }
-    double low = lows[0];
-    double high = highs[0];
-    for (std::size_t k = 1; k < lanes; ++k) {
-        low = lows[k] < low ? lows[k] : low;
-        high = highs[k] > high ? highs[k] : high;
-    }
-    if (!std::isfinite(low) || !std::isfinite(high) || !std::isfinite(values[end - 1]))
+    if (!std::isfinite(values[begin]) || !std::isfinite(values[end - 1]))
+        return FindExtremesExact(values, begin, end);
+    // An empty point inside never replaces a number.
+    const auto [low, high] = RangeOf(values.subspan(begin, end - begin));
+    if (!std::isfinite(low) || !std::isfinite(high))
         return FindExtremesExact(values, begin, end);
     Extremes e{begin, begin, begin, end - 1};
     while (!(values[e.lowest] == low))
