@@ -12,6 +12,10 @@
 #include <tuple>
 #include <vector>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace logger {
 namespace {
 
@@ -82,6 +86,24 @@ INSTANTIATE_TEST_SUITE_P(, ForEachPartRuns,
                                           testing::Values(ThreadStarts::Succeed,
                                                           ThreadStarts::AllFail,
                                                           ThreadStarts::EverySecondFails)));
+
+#ifdef __linux__
+// A part's thread starts away from the caller's core, but then may use every
+// core the process may again, so that it can still move to a free one.
+TEST(ForEachPart, PartThreadsMayUseEveryUsableCore)
+{
+    cpu_set_t usable;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof usable, &usable), 0);
+    const ForcedPartCount forced(3);
+    std::atomic<int> narrowed{0};
+    ForEachPart(3, [&](std::size_t, std::size_t) {
+        cpu_set_t mine;
+        if (::sched_getaffinity(0, sizeof mine, &mine) != 0 || !CPU_EQUAL(&mine, &usable))
+            ++narrowed;
+    });
+    EXPECT_EQ(narrowed, 0);
+}
+#endif
 
 class TaskGroupFailure : public testing::TestWithParam<ThreadStarts> {};
 

@@ -3,6 +3,7 @@
 #include <concepts>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -34,6 +35,13 @@ constexpr PartBounds BoundsOfPart(std::size_t items, std::size_t parts, std::siz
 namespace detail {
 // Throws std::system_error where a test refuses this thread start.
 void AllowThreadStart();
+
+// Starts a thread that runs `body` on another core than the calling thread's
+// where the process may use more than one: some schedulers queue a new
+// thread behind its creator after the machine was idle, so that it would
+// only start once the creator waits for it. Once running, the thread may
+// move to any core again. One source file per platform (posix/, windows/).
+std::jthread StartThread(std::function<void()> body);
 } // namespace detail
 
 // Tasks that run at once, each on a thread of its own. A task whose thread
@@ -55,7 +63,9 @@ public:
         const std::size_t index = m_started++;
         try {
             detail::AllowThreadStart();
-            m_threads.emplace_back([this, index, task]() mutable { invoke(index, task); });
+            m_threads.reserve(m_threads.size() + 1); // a started thread is never dropped
+            m_threads.push_back(
+                detail::StartThread([this, index, task]() mutable { invoke(index, task); }));
             return;
         } catch (const std::system_error &) {
         } catch (const std::bad_alloc &) {
