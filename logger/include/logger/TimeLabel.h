@@ -58,6 +58,12 @@ public:
     {
         return label.view() == text;
     }
+    // Of its own, so that two labels do not compare through either one's
+    // text view, which C++20's reversed candidates make ambiguous.
+    friend bool operator==(const TimeLabel &a, const TimeLabel &b) noexcept
+    {
+        return a.view() == b.view();
+    }
 
 private:
     friend class detail::TimeLabelSequence;
