@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <utility>
 #include <vector>
 
 namespace logger {
@@ -176,12 +177,19 @@ EvaluationResult BuildEvaluationResult(const MotionEvaluation &evaluation, bool 
 // The same as BuildEvaluationResult(EvaluateMotion(file), ...), but each row is
 // made as its record is evaluated, without keeping the samples in between.
 EvaluationResult EvaluateLoggerFile(const std::filesystem::path &path, bool showSpeed,
-                                    bool showHeight, std::string_view decimalSeparator)
+                                    bool showHeight, std::string_view decimalSeparator,
+                                    ChartRows reusableRows)
 {
     const LoggerFile file = ReadLoggerFile(path);
     EvaluationResult result;
     result.rowCount = file.recordCount();
-    result.rows = ChartRows(result.rowCount);
+    // Every row is written below, so old contents do no harm.
+    if (reusableRows.size() == result.rowCount) {
+        result.rows = std::move(reusableRows);
+    } else {
+        reusableRows = ChartRows();
+        result.rows = ChartRows(result.rowCount);
+    }
     const double dt = detail::SampleInterval(file.intervalCode());
     const RowOptions options{dt, showSpeed, showHeight, decimalSeparator};
     result.sampleInterval = dt;

@@ -304,6 +304,29 @@ INSTANTIATE_TEST_SUITE_P(
         return name + "In" + std::to_string(std::get<1>(c.param)) + "Parts";
     });
 
+// Rows of an earlier result are made again in place where they are as many,
+// whatever they held, and give way to new ones where not (freed first, so
+// their room may be reused): the result is the same as ever.
+TEST(EvaluateLoggerFile, ReusesRowsOfAsManyRecords)
+{
+    const TempFolder folder;
+    constexpr std::size_t records = 20'000;
+    const std::filesystem::path path = folder.write("f.bin", LoggerBytes(10, NoisyRide(records)));
+    const EvaluationResult fresh = EvaluateLoggerFile(path, true, false, ",");
+    for (const std::size_t rows : {records, records - 1, records + 1}) {
+        ChartRows earlier(rows);
+        for (ChartRow &row : earlier)
+            row = ChartRow{TimeLabel("stale"), {1e300, -1.0, 2.5, 7.0}};
+        const ChartRow *storage = earlier.data();
+        const EvaluationResult again =
+            EvaluateLoggerFile(path, true, false, ",", std::move(earlier));
+        ExpectSameResult(again, fresh);
+        if (rows == records) {
+            EXPECT_EQ(again.rows.data(), storage);
+        }
+    }
+}
+
 // A part whose thread cannot be started runs on the calling thread: the
 // result is the same as ever.
 class StarvedThreads : public testing::TestWithParam<ThreadStarts> {};

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <filesystem>
 #include <new>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -291,7 +292,10 @@ void Form1::LoadAndEvaluate(const std::filesystem::path &path)
     const bool showSpeed = chkg->isChecked();
     const bool showHeight = chkh->isChecked();
     const std::string decimalSeparator = QLocale::system().decimalPoint().toStdString();
-    ShowResult(logger::EvaluateLoggerFile(path, showSpeed, showHeight, decimalSeparator));
+    logger::EvaluationResult result = logger::EvaluateLoggerFile(
+        path, showSpeed, showHeight, decimalSeparator, std::move(m_reusableRows));
+    ShowResult(result);
+    m_reusableRows = std::move(result.rows);
 }
 
 void Form1::ShowResult(const logger::EvaluationResult &result)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <logger/EvaluationResult.h>
+
 #include <filesystem>
 #include <optional>
 
@@ -14,10 +16,6 @@ class DataChart;
 class QCheckBox;
 class QPushButton;
 class StatusPanelBar;
-
-namespace logger {
-struct EvaluationResult;
-}
 
 // The program's one window: a load button, two display check boxes, the chart
 // and a status bar of five panels. Geometry is designed in twips.
@@ -80,4 +78,8 @@ private:
     // Bytes, as the file system has them: a name need not be UTF-8.
     std::filesystem::path loadedPath;
     QSize m_lastOuterSize; // outer size the chart was last sized for, in pixels
+    // The rows of the result shown last, made again by the next evaluation of
+    // as many records: a toggle of a million records then needs no fresh
+    // memory (whole-process benchmark, "warm load").
+    logger::ChartRows m_reusableRows;
 };

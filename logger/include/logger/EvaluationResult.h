@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <logger/MotionEvaluation.h>
 #include <logger/RowSet.h>
@@ -30,6 +31,16 @@ public:
     explicit ChartRows(std::size_t n)
         : m_rows(n > 0 ? std::make_unique_for_overwrite<ChartRow[]>(n) : nullptr), m_size(n)
     {}
+    // A moved-from set is empty, never a size without rows.
+    ChartRows(ChartRows &&other) noexcept
+        : m_rows(std::move(other.m_rows)), m_size(std::exchange(other.m_size, 0))
+    {}
+    ChartRows &operator=(ChartRows &&other) noexcept
+    {
+        m_rows = std::move(other.m_rows);
+        m_size = std::exchange(other.m_size, 0);
+        return *this;
+    }
 
     std::size_t size() const noexcept { return m_size; }
     bool empty() const noexcept { return m_size == 0; }
@@ -72,7 +83,11 @@ EvaluationResult BuildEvaluationResult(const MotionEvaluation &evaluation, bool 
 // BuildEvaluationResult(EvaluateMotion(ReadLoggerFile(path)), ...), made without
 // keeping the samples and, for large files, on several threads. Throws
 // LoggerError.
+// reusableRows: the rows of an earlier result, which become this result's
+// rows where they are as many, and are freed before new ones are made where
+// not: a toggle or reload of a large file then meets no fresh memory.
 EvaluationResult EvaluateLoggerFile(const std::filesystem::path &path, bool showSpeed,
-                                    bool showHeight, std::string_view decimalSeparator);
+                                    bool showHeight, std::string_view decimalSeparator,
+                                    ChartRows reusableRows = {});
 
 } // namespace logger
