@@ -35,22 +35,23 @@ void PrintMemoryPerRecord(const std::filesystem::path &file, std::size_t records
     const double before = HeapInUse();
     const logger::EvaluationResult result = logger::EvaluateLoggerFile(file, true, true, ".");
     const double withResult = HeapInUse();
-    // The window evaluates for itself; its own result is gone once it is shown.
+    // The window evaluates for itself and keeps its result's rows for the
+    // next evaluation once they are shown.
     const bool loaded = LoadThroughDialog(*window, file);
     PaintCompletely(*window);
-    const double withChart = HeapInUse();
+    const double withWindow = HeapInUse();
 
     const double n = static_cast<double>(records);
     const double resultBytes = (withResult - before) / n;
-    const double chartBytes = (withChart - withResult) / n;
-    const double together = resultBytes + chartBytes;
+    const double windowBytes = (withWindow - withResult) / n;
+    const double together = resultBytes + windowBytes;
     std::printf("\nMemory per record at %zu records (heap in use, mallinfo2):\n", records);
     if (!loaded) {
         std::printf("  the window could not load the file\n");
         return;
     }
-    std::printf("  result %.1f B + chart layer %.1f B = %.1f B  (<= %g)  %s\n", resultBytes,
-                chartBytes, together, GoalBytesPerRecord,
+    std::printf("  result %.1f B + window %.1f B = %.1f B  (<= %g)  %s\n", resultBytes,
+                windowBytes, together, GoalBytesPerRecord,
                 together <= GoalBytesPerRecord ? "met" : "NOT met");
 }
 
