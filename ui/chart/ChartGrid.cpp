@@ -48,8 +48,7 @@ void ChartGrid::setRowCount(int rows)
 
 void ChartGrid::setRowLabelText(int row, const QString &label)
 {
-    if (row >= 1 && row <= rowCount())
-        m_rowLabels.assign(static_cast<std::size_t>(row - 1), label.toStdString());
+    m_rowLabels.assign(static_cast<std::size_t>(row - 1), label.toStdString());
 }
 
 void ChartGrid::fillSpans(const std::function<bool(int first, int last)> &fillSpan)

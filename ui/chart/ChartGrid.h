@@ -51,13 +51,14 @@ public:
         }
         void setRowLabel(QAnyStringView label) // of the selected row
         {
+            if (!rowSelected())
+                return;
             // UTF-8 goes in as it is, without a way through QString.
             label.visit([this](auto view) {
                 if constexpr (std::is_same_v<decltype(view), QUtf8StringView>) {
-                    if (rowSelected())
-                        m_grid.m_rowLabels.assign(
-                            static_cast<std::size_t>(m_row - 1),
-                            std::string_view(view.data(), static_cast<std::size_t>(view.size())));
+                    m_grid.m_rowLabels.assign(
+                        static_cast<std::size_t>(m_row - 1),
+                        std::string_view(view.data(), static_cast<std::size_t>(view.size())));
                 } else {
                     m_grid.setRowLabelText(m_row, view.toString());
                 }
@@ -134,6 +135,8 @@ private:
     // Calls fillSpan(first, last) for the spans of fillRows; it tells
     // whether it set a cell.
     void fillSpans(const std::function<bool(int first, int last)> &fillSpan);
+    // Out of line, with the row by value, so that no writer's address leaves
+    // its function; row lies within the grid.
     void setRowLabelText(int row, const QString &label);
 
     RowLabels m_rowLabels;
