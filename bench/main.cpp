@@ -54,9 +54,10 @@ const std::filesystem::path &FixtureFile(const benchmark::State &state)
     return fixtures->file(static_cast<std::size_t>(state.range(0)));
 }
 
-logger::EvaluationResult Evaluated(const std::filesystem::path &file)
+logger::EvaluationResult Evaluated(const std::filesystem::path &file,
+                                   const logger::Parallelism &parallelism = {})
 {
-    return logger::EvaluateLoggerFile(file, true, true, ".");
+    return logger::EvaluateLoggerFile(file, true, true, ".", {}, parallelism);
 }
 
 void CountRecords(benchmark::State &state)
@@ -97,9 +98,9 @@ void EvaluateInParts(benchmark::State &state)
 {
     const auto records = static_cast<std::size_t>(state.range(0));
     const bench::ScratchRecording recording(records);
-    const logger::ForcedPartCount parts(static_cast<std::size_t>(state.range(1)));
+    const logger::Parallelism parts{static_cast<std::size_t>(state.range(1))};
     for (auto _ : state) {
-        const logger::EvaluationResult result = Evaluated(recording.path());
+        const logger::EvaluationResult result = Evaluated(recording.path(), parts);
         benchmark::DoNotOptimize(result.rows.data());
     }
     CountRecords(state);
@@ -110,8 +111,7 @@ void EvaluateInParts(benchmark::State &state)
 void SetRowLabels(benchmark::State &state)
 {
     const logger::EvaluationResult result = Evaluated(FixtureFile(state));
-    const logger::ForcedPartCount onePart(1);
-    ChartGrid grid;
+    ChartGrid grid(logger::Parallelism{1});
     grid.setRowCount(static_cast<int>(result.rowCount));
     for (auto _ : state) {
         grid.fillRows([&result](ChartGrid::CellWriter &cells, int first, int last) {

@@ -65,8 +65,8 @@ private:
 logger::EvaluationResult Evaluated(const std::filesystem::path &path, std::size_t parts,
                                    bool showSpeed, bool showHeight, std::string_view separator)
 {
-    const logger::ForcedPartCount forced(parts);
-    return logger::EvaluateLoggerFile(path, showSpeed, showHeight, separator);
+    return logger::EvaluateLoggerFile(path, showSpeed, showHeight, separator, {},
+                                      logger::Parallelism{parts});
 }
 
 void CheckSame(const logger::EvaluationResult &inParts, const logger::EvaluationResult &inOne)

@@ -178,7 +178,7 @@ EvaluationResult BuildEvaluationResult(const MotionEvaluation &evaluation, bool 
 // made as its record is evaluated, without keeping the samples in between.
 EvaluationResult EvaluateLoggerFile(const std::filesystem::path &path, bool showSpeed,
                                     bool showHeight, std::string_view decimalSeparator,
-                                    ChartRows reusableRows)
+                                    ChartRows reusableRows, const Parallelism &parallelism)
 {
     const LoggerFile file = ReadLoggerFile(path);
     EvaluationResult result;
@@ -202,10 +202,10 @@ EvaluationResult EvaluateLoggerFile(const std::filesystem::path &path, bool show
     // in turn, to find the state at each part's start; a part starts as soon
     // as that is known.
     const std::size_t records = file.recordCount();
-    const std::size_t partCount = PartCount(records);
+    const std::size_t partCount = PartCount(records, parallelism);
     std::vector<RecordPart> parts;
     parts.reserve(partCount); // the threads hold on to their parts
-    TaskGroup group;
+    TaskGroup group(parallelism);
     std::exception_ptr lastFailure;
     detail::MotionIntegrator integrator(dt);
     ChartRow *rows = result.rows.data();

@@ -271,13 +271,12 @@ class EvaluateLoggerFileSteps : public testing::TestWithParam<std::tuple<StepsCa
 TEST_P(EvaluateLoggerFileSteps, EqualTheStepsOneAfterAnother)
 {
     const auto &[steps, partCount] = GetParam();
-    const ForcedPartCount forced(partCount);
     const TempFolder folder;
     const std::filesystem::path path =
         folder.write("f.bin", LoggerBytes(steps.intervalCode, steps.records));
     for (const bool flag : {true, false}) {
         ExpectSameResult(
-            EvaluateLoggerFile(path, flag, !flag, ","),
+            EvaluateLoggerFile(path, flag, !flag, ",", {}, Parallelism{partCount}),
             BuildEvaluationResult(EvaluateMotion(ReadLoggerFile(path)), flag, !flag, ","));
     }
 }
@@ -329,7 +328,7 @@ TEST(EvaluateLoggerFile, ReusesRowsOfAsManyRecords)
 
 // A part whose thread cannot be started runs on the calling thread: the
 // result is the same as ever.
-class StarvedThreads : public testing::TestWithParam<ThreadStarts> {};
+class StarvedThreads : public testing::TestWithParam<test::ThreadStarts> {};
 
 TEST_P(StarvedThreads, LeaveTheResultAsItIs)
 {
@@ -337,13 +336,15 @@ TEST_P(StarvedThreads, LeaveTheResultAsItIs)
     const std::filesystem::path path = folder.write("f.bin", LoggerBytes(10, NoisyRide(20'000)));
     const EvaluationResult stepwise =
         BuildEvaluationResult(EvaluateMotion(ReadLoggerFile(path)), true, true, ".");
-    const ForcedPartCount forced(7);
-    const FailingThreadStarts failing(GetParam());
-    ExpectSameResult(EvaluateLoggerFile(path, true, true, "."), stepwise);
+    const test::StarvedThreadStarter starter(GetParam());
+    ExpectSameResult(EvaluateLoggerFile(path, true, true, ".", {}, starter.parallelism(7)),
+                     stepwise);
+    EXPECT_GT(starter.startsAsked(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(, StarvedThreads,
-                         testing::Values(ThreadStarts::AllFail, ThreadStarts::EverySecondFails));
+                         testing::Values(test::ThreadStarts::AllFail,
+                                         test::ThreadStarts::EverySecondFails));
 
 class TiedLargest : public testing::TestWithParam<std::size_t> {};
 
@@ -351,11 +352,12 @@ class TiedLargest : public testing::TestWithParam<std::size_t> {};
 // of a large file each lies in.
 TEST_P(TiedLargest, FirstAccelerationCounts)
 {
-    const ForcedPartCount forced(GetParam());
+    const Parallelism parallelism{GetParam()};
     const TempFolder folder;
     const auto maxima = [&](std::uint16_t first, std::uint16_t second) {
         const std::vector<std::uint8_t> bytes = LoggerBytes(10, TiedExtremes(first, second));
-        return EvaluateLoggerFile(folder.write("f.bin", bytes), true, true, ".").statusTexts[4];
+        return EvaluateLoggerFile(folder.write("f.bin", bytes), true, true, ".", {}, parallelism)
+            .statusTexts[4];
     };
     EXPECT_TRUE(maxima(624, 400).starts_with("max_zg=14.56g ")) << maxima(624, 400);
     EXPECT_TRUE(maxima(400, 624).starts_with("max_zg=-14.56g ")) << maxima(400, 624);

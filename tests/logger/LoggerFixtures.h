@@ -1,8 +1,7 @@
 #pragma once
 
 #include "LoggerBytes.h"
-
-#include <logger/Parallel.h>
+#include "StarvedThreads.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -12,9 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace logger {
+namespace logger::test {
 
-// The seam's setting by name in test names and messages.
+// The starter's setting by name in test names and messages.
 inline void PrintTo(ThreadStarts starts, std::ostream *out)
 {
     switch (starts) {
@@ -29,10 +28,6 @@ inline void PrintTo(ThreadStarts starts, std::ostream *out)
         return;
     }
 }
-
-} // namespace logger
-
-namespace logger::test {
 
 // The conversion of a count in its fixed order: two multiplications.
 inline double Converted(int count)

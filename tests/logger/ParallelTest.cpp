@@ -19,6 +19,9 @@
 namespace logger {
 namespace {
 
+using test::StarvedThreadStarter;
+using test::ThreadStarts;
+
 TEST(PartCount, KeepsItsLimitsOnAnyMachine)
 {
     for (const std::size_t items :
@@ -36,16 +39,14 @@ TEST(PartCount, KeepsItsLimitsOnAnyMachine)
 
 TEST(PartCount, IsForcedAtMostOnePerItem)
 {
-    const ForcedPartCount forced(7);
-    EXPECT_EQ(PartCount(1'000'000), 7u);
-    EXPECT_EQ(PartCount(100), 7u);
-    EXPECT_EQ(PartCount(3), 3u);
-    EXPECT_EQ(PartCount(0), 1u);
-    {
-        const ForcedPartCount inner(2);
-        EXPECT_EQ(PartCount(100), 2u);
-    }
-    EXPECT_EQ(PartCount(100), 7u);
+    const Parallelism seven{7};
+    EXPECT_EQ(PartCount(1'000'000, seven), 7u);
+    EXPECT_EQ(PartCount(100, seven), 7u);
+    EXPECT_EQ(PartCount(3, seven), 3u);
+    EXPECT_EQ(PartCount(0, seven), 1u);
+    // Unforced, the machine decides.
+    for (const std::size_t items : {std::size_t{0}, std::size_t{100}, std::size_t{1'000'000}})
+        EXPECT_EQ(PartCount(items, Parallelism{}), PartCount(items)) << items;
 }
 
 class ForEachPartRuns : public testing::TestWithParam<std::tuple<std::size_t, ThreadStarts>> {};
@@ -55,20 +56,22 @@ class ForEachPartRuns : public testing::TestWithParam<std::tuple<std::size_t, Th
 TEST_P(ForEachPartRuns, EveryItemOnce)
 {
     const auto [partCount, starts] = GetParam();
-    const ForcedPartCount forced(partCount);
-    const FailingThreadStarts failing(starts);
+    const StarvedThreadStarter starter(starts);
     constexpr std::size_t items = 1000;
     const auto visits = std::make_unique<std::atomic<int>[]>(items);
     std::atomic<std::size_t> partsHere{0};
     std::atomic<std::size_t> parts{0};
     const std::thread::id caller = std::this_thread::get_id();
-    ForEachPart(items, [&](std::size_t begin, std::size_t end) {
-        ++parts;
-        if (std::this_thread::get_id() == caller)
-            ++partsHere;
-        for (std::size_t i = begin; i < end; ++i)
-            ++visits[i];
-    });
+    ForEachPart(
+        items,
+        [&](std::size_t begin, std::size_t end) {
+            ++parts;
+            if (std::this_thread::get_id() == caller)
+                ++partsHere;
+            for (std::size_t i = begin; i < end; ++i)
+                ++visits[i];
+        },
+        starter.parallelism(partCount));
     for (std::size_t i = 0; i < items; ++i)
         ASSERT_EQ(visits[i], 1) << "item " << i;
     EXPECT_EQ(parts, partCount);
@@ -94,13 +97,15 @@ TEST(ForEachPart, PartThreadsMayUseEveryUsableCore)
 {
     cpu_set_t usable;
     ASSERT_EQ(::sched_getaffinity(0, sizeof usable, &usable), 0);
-    const ForcedPartCount forced(3);
     std::atomic<int> narrowed{0};
-    ForEachPart(3, [&](std::size_t, std::size_t) {
-        cpu_set_t mine;
-        if (::sched_getaffinity(0, sizeof mine, &mine) != 0 || !CPU_EQUAL(&mine, &usable))
-            ++narrowed;
-    });
+    ForEachPart(
+        3,
+        [&](std::size_t, std::size_t) {
+            cpu_set_t mine;
+            if (::sched_getaffinity(0, sizeof mine, &mine) != 0 || !CPU_EQUAL(&mine, &usable))
+                ++narrowed;
+        },
+        Parallelism{3});
     EXPECT_EQ(narrowed, 0);
 }
 #endif
@@ -111,9 +116,9 @@ class TaskGroupFailure : public testing::TestWithParam<ThreadStarts> {};
 // tasks ran; the others still run to their end.
 TEST_P(TaskGroupFailure, ThrowsThatOfTheFirstTaskStarted)
 {
-    const FailingThreadStarts failing(GetParam());
+    const StarvedThreadStarter starter(GetParam());
     std::atomic<int> ended{0};
-    TaskGroup group;
+    TaskGroup group(starter.parallelism());
     for (int task = 0; task < 6; ++task) {
         group.run([task, &ended] {
             ++ended;

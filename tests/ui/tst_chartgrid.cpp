@@ -84,8 +84,7 @@ void tst_ChartGrid::fillRowsReachesEveryRowOnce()
 {
     QFETCH(int, rows);
     QFETCH(int, parts);
-    const logger::ForcedPartCount forced(static_cast<std::size_t>(parts));
-    ChartGrid grid;
+    ChartGrid grid(logger::Parallelism{static_cast<std::size_t>(parts)});
     grid.setRowCount(rows);
     std::vector<int> visits(static_cast<std::size_t>(rows));
     grid.fillRows([&visits](ChartGrid::CellWriter &cells, int first, int last) {

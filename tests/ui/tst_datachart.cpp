@@ -11,7 +11,7 @@
 #include <QTest>
 #include <QValueAxis>
 
-#include <logger/Parallel.h>
+#include "StarvedThreads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -295,11 +295,10 @@ void TestDataChart::resizeRebuildsForNewWidth()
 
 namespace {
 
-// A large grid filled and drawn in 7 parts, each row's cells from its number.
-QList<QList<QPointF>> DrawnInParts()
+// A large grid filled and drawn in parts, each row's cells from its number.
+QList<QList<QPointF>> DrawnInParts(const logger::Parallelism &parallelism)
 {
-    const logger::ForcedPartCount parts(7);
-    DataChart chart;
+    DataChart chart(nullptr, parallelism);
     chart.setRowCount(300'000);
     chart.fillRows([](DataChart::CellWriter &cells, int first, int last) {
         for (int r = first; r <= last; ++r) {
@@ -322,19 +321,20 @@ QList<QList<QPointF>> DrawnInParts()
 
 void TestDataChart::starvedMachineStillDraws_data()
 {
-    QTest::addColumn<logger::ThreadStarts>("starts");
-    QTest::newRow("no thread starts") << logger::ThreadStarts::AllFail;
-    QTest::newRow("every second start fails") << logger::ThreadStarts::EverySecondFails;
+    QTest::addColumn<logger::test::ThreadStarts>("starts");
+    QTest::newRow("no thread starts") << logger::test::ThreadStarts::AllFail;
+    QTest::newRow("every second start fails") << logger::test::ThreadStarts::EverySecondFails;
 }
 
 // Parts whose thread cannot start run on this thread: the same drawing, no hang.
 void TestDataChart::starvedMachineStillDraws()
 {
-    QFETCH(logger::ThreadStarts, starts);
-    const QList<QList<QPointF>> expected = DrawnInParts();
+    QFETCH(logger::test::ThreadStarts, starts);
+    const QList<QList<QPointF>> expected = DrawnInParts(logger::Parallelism{7});
     QVERIFY(expected.first().size() > 100);
-    const logger::FailingThreadStarts starved(starts);
-    QCOMPARE(DrawnInParts(), expected);
+    const logger::test::StarvedThreadStarter starter(starts);
+    QCOMPARE(DrawnInParts(starter.parallelism(7)), expected);
+    QVERIFY(starter.startsAsked() > 0);
 }
 
 QTEST_MAIN(TestDataChart)

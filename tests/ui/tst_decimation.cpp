@@ -138,7 +138,6 @@ void tst_Decimation::columnsReducedAsEachAlone()
     QFETCH(int, firstRow);
     QFETCH(int, lastRow);
     QFETCH(int, parts);
-    const logger::ForcedPartCount forced(static_cast<std::size_t>(parts));
     std::array<std::vector<double>, 3> values;
     for (std::size_t c = 0; c < values.size(); ++c) {
         values[c].resize(static_cast<std::size_t>(rows));
@@ -147,7 +146,9 @@ void tst_Decimation::columnsReducedAsEachAlone()
     }
     const std::array<std::span<const double>, 3> columns{values[0], values[1], values[2]};
     const int width = 613;
-    const std::vector<QList<QPointF>> points = DecimateColumns(columns, firstRow, lastRow, width);
+    const std::vector<QList<QPointF>> points =
+        DecimateColumns(columns, firstRow, lastRow, width, {},
+                        logger::Parallelism{static_cast<std::size_t>(parts)});
     QCOMPARE(points.size(), columns.size());
     for (std::size_t c = 0; c < columns.size(); ++c)
         QCOMPARE(points[c], DecimateRows(columns[c], firstRow, lastRow, width));

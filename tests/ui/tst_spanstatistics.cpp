@@ -131,8 +131,7 @@ void tst_SpanStatistics::millionRowsInParts()
                         low,          high,         sum / n, std::sqrt(squares / n)};
     };
     for (const std::size_t parts : {std::size_t{1}, std::size_t{7}}) {
-        const logger::ForcedPartCount forced(parts);
-        const ColumnSummary summary(values, missing);
+        const ColumnSummary summary(values, missing, logger::Parallelism{parts});
         for (const auto &[first, last] : {std::pair<std::size_t, std::size_t>{1, Rows},
                                           {63, 65},
                                           {997, 997 * 3},

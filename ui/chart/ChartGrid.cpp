@@ -19,17 +19,20 @@ void ChartGrid::setRowCount(int rows)
     m_blockRangesKnown = false;
     const bool release = count < m_rowLabels.capacity() / 2;
     const std::size_t kept = m_cells[0].size();
-    m_rowLabels.resize(count);
+    m_rowLabels.resize(count, m_parallelism);
     for (auto &column : m_cells)
         column.resize(count);
     for (logger::RowSet &missing : m_missing)
         missing.reset(0);
     if (count > kept) {
-        logger::ForEachPart(count - kept, [this, kept](std::size_t begin, std::size_t end) {
-            for (auto &column : m_cells)
-                std::fill(column.begin() + static_cast<std::ptrdiff_t>(kept + begin),
-                          column.begin() + static_cast<std::ptrdiff_t>(kept + end), Empty);
-        });
+        logger::ForEachPart(
+            count - kept,
+            [this, kept](std::size_t begin, std::size_t end) {
+                for (auto &column : m_cells)
+                    std::fill(column.begin() + static_cast<std::ptrdiff_t>(kept + begin),
+                              column.begin() + static_cast<std::ptrdiff_t>(kept + end), Empty);
+            },
+            m_parallelism);
     }
     // Give back the memory of a much larger earlier file, where that works.
     if (release) {
@@ -67,7 +70,7 @@ void ChartGrid::fillSpans(const std::function<bool(int first, int last)> &fillSp
     // Rows are filled in spans that stay in the cache until their block
     // ranges are found (benchmark Show).
     constexpr std::size_t spanRows = 64 * BlockRangeRows;
-    logger::ForEachPart(rows, [&](std::size_t partBegin, std::size_t partEnd) {
+    const auto fillPart = [&](std::size_t partBegin, std::size_t partEnd) {
         const std::size_t end = blockStart(partEnd);
         for (std::size_t begin = blockStart(partBegin); begin < end; begin += spanRows) {
             const std::size_t spanEnd = std::min(end, begin + spanRows);
@@ -82,7 +85,8 @@ void ChartGrid::fillSpans(const std::function<bool(int first, int last)> &fillSp
                     ranges.subspan(begin / BlockRangeRows, BlockRangeCount(spanEnd - begin)));
             }
         }
-    });
+    };
+    logger::ForEachPart(rows, fillPart, m_parallelism);
     m_blockRangesKnown = true;
 }
 

@@ -7,6 +7,7 @@
 #include "RowLabels.h"
 #include "UnwrittenAllocator.h"
 
+#include <logger/Parallel.h>
 #include <logger/RowSet.h>
 #include <logger/TimeLabel.h>
 
@@ -27,6 +28,11 @@ class ChartGrid {
 public:
     static constexpr int ColumnCount = 4;
     static constexpr double Empty = std::numeric_limits<double>::quiet_NaN();
+
+    // parallelism: how the grid's work over many rows is split (setRowCount,
+    // fillRows) and that of its summaries (GridSummary).
+    explicit ChartGrid(logger::Parallelism parallelism = {}) : m_parallelism(parallelism) {}
+    const logger::Parallelism &parallelism() const { return m_parallelism; }
 
     int rowCount() const { return static_cast<int>(m_rowLabels.size()); }
     // Rows that stay keep their label and cells; new ones are empty. No row
@@ -139,6 +145,7 @@ private:
     // its function; row lies within the grid.
     void setRowLabelText(int row, const QString &label);
 
+    logger::Parallelism m_parallelism;
     RowLabels m_rowLabels;
     std::array<std::vector<double, UnwrittenAllocator<double>>, ColumnCount> m_cells;
     std::array<std::vector<ValueRange, UnwrittenAllocator<ValueRange>>, ColumnCount> m_blockRanges;

@@ -71,7 +71,8 @@ std::size_t Index(int column)
 
 } // namespace
 
-DataChart::DataChart(QWidget *parent) : QWidget(parent)
+DataChart::DataChart(QWidget *parent, logger::Parallelism parallelism)
+    : QWidget(parent), m_grid(parallelism)
 {
     InstallChartAccessibility();
     setAccessibleName(u"Diagramm"_s);
@@ -369,7 +370,7 @@ void DataChart::rebuild()
         }
     }
     std::vector<QList<QPointF>> reduced =
-        DecimateColumns(columns, rows.first, rows.last, size.width, ranges);
+        DecimateColumns(columns, rows.first, rows.last, size.width, ranges, m_grid.parallelism());
     std::vector<QList<QPointF>> points(ColumnCount);
     for (std::size_t i = 0; i < drawn.size(); ++i)
         points[Index(drawn[i])] = std::move(reduced[i]);
@@ -388,8 +389,8 @@ void DataChart::rebuild()
             for (int column = 1; column <= ColumnCount; ++column)
                 whole[Index(column)] = m_lines->points(column - 1);
         } else {
-            reduced =
-                DecimateColumns(columns, 1, m_grid.rowCount(), std::max(1, overviewWidth), ranges);
+            reduced = DecimateColumns(columns, 1, m_grid.rowCount(), std::max(1, overviewWidth),
+                                      ranges, m_grid.parallelism());
             for (std::size_t i = 0; i < drawn.size(); ++i)
                 whole[Index(drawn[i])] = std::move(reduced[i]);
         }

@@ -48,7 +48,8 @@ public:
 
     // Starts with the design-time grid: 512 rows "Z1".."Z512", column 1 holding
     // placeholder whole numbers, columns 2 to 4 empty (not drawn).
-    explicit DataChart(QWidget *parent = nullptr);
+    // parallelism: how the work over many rows is split (see ChartGrid).
+    explicit DataChart(QWidget *parent = nullptr, logger::Parallelism parallelism = {});
     ~DataChart() override;
 
     // The grid operations of the window.

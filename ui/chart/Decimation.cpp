@@ -263,11 +263,12 @@ QList<QPointF> DecimatePixelColumns(std::span<const double> values, int firstRow
 
 std::vector<QList<QPointF>> DecimateColumns(std::span<const std::span<const double>> columns,
                                             int firstRow, int lastRow, int pixelColumns,
-                                            std::span<const std::span<const ValueRange>> ranges)
+                                            std::span<const std::span<const ValueRange>> ranges,
+                                            const logger::Parallelism &parallelism)
 {
     const auto rows =
         static_cast<std::size_t>(std::max<std::int64_t>(std::int64_t{lastRow} - firstRow + 1, 0));
-    const std::size_t parts = logger::PartCount(rows);
+    const std::size_t parts = logger::PartCount(rows, parallelism);
     const auto width = static_cast<std::size_t>(std::max(pixelColumns, 1));
     // Part p reduces slice p of the pixel columns, of every column.
     std::vector<std::vector<QList<QPointF>>> slices(parts);
@@ -281,7 +282,7 @@ std::vector<QList<QPointF>> DecimateColumns(std::span<const std::span<const doub
                 static_cast<int>(bounds.end),
                 column < ranges.size() ? ranges[column] : std::span<const ValueRange>());
     };
-    logger::TaskGroup group;
+    logger::TaskGroup group(parallelism);
     for (std::size_t part = 1; part < parts; ++part)
         group.run([&reduceSlice, part] { reduceSlice(part); });
     reduceSlice(0);

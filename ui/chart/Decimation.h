@@ -3,6 +3,8 @@
 #include <QList>
 #include <QPointF>
 
+#include <logger/Parallel.h>
+
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -56,7 +58,8 @@ QList<QPointF> DecimatePixelColumns(std::span<const double> values, int firstRow
 // ranges: empty, or the block ranges of each column (each may be empty).
 std::vector<QList<QPointF>>
 DecimateColumns(std::span<const std::span<const double>> columns, int firstRow, int lastRow,
-                int pixelColumns, std::span<const std::span<const ValueRange>> ranges = {});
+                int pixelColumns, std::span<const std::span<const ValueRange>> ranges = {},
+                const logger::Parallelism &parallelism = {});
 
 // How data coordinates map to the device pixels of the plot area.
 struct PlotPixels {

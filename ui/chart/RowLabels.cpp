@@ -4,18 +4,21 @@
 
 #include <algorithm>
 
-void RowLabels::resize(std::size_t count)
+void RowLabels::resize(std::size_t count, const logger::Parallelism &parallelism)
 {
     std::erase_if(m_aside, [count](const auto &entry) { return entry.first >= count; });
     m_asideCount = m_aside.size();
     const std::size_t kept = m_slots.size();
     m_slots.resize(count);
     if (count > kept) {
-        logger::ForEachPart(count - kept, [this, kept](std::size_t begin, std::size_t end) {
-            std::fill(m_slots.begin() + static_cast<std::ptrdiff_t>(kept + begin),
-                      m_slots.begin() + static_cast<std::ptrdiff_t>(kept + end),
-                      logger::TimeLabel{});
-        });
+        logger::ForEachPart(
+            count - kept,
+            [this, kept](std::size_t begin, std::size_t end) {
+                std::fill(m_slots.begin() + static_cast<std::ptrdiff_t>(kept + begin),
+                          m_slots.begin() + static_cast<std::ptrdiff_t>(kept + end),
+                          logger::TimeLabel{});
+            },
+            parallelism);
     }
 }
 

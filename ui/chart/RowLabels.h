@@ -2,6 +2,7 @@
 
 #include "UnwrittenAllocator.h"
 
+#include <logger/Parallel.h>
 #include <logger/TimeLabel.h>
 
 #include <atomic>
@@ -23,7 +24,7 @@ public:
     std::size_t capacity() const { return m_slots.capacity(); }
     void reserve(std::size_t count) { m_slots.reserve(count); }
     // New labels are empty; many are emptied in parts at once.
-    void resize(std::size_t count);
+    void resize(std::size_t count, const logger::Parallelism &parallelism = {});
     void shrink_to_fit() { m_slots.shrink_to_fit(); }
 
     // A time label of the library, which always fits its slot.

@@ -102,17 +102,19 @@ void ColumnSummary::Sums::add(const Sums &other)
     squares += other.squares;
 }
 
-ColumnSummary::ColumnSummary(std::span<const double> values, const logger::RowSet &missing)
+ColumnSummary::ColumnSummary(std::span<const double> values, const logger::RowSet &missing,
+                             const logger::Parallelism &parallelism)
     : m_values(values), m_missing(&missing), m_blocks((values.size() + BlockRows - 1) / BlockRows)
 {
     // Parts of rows, as the other passes over a column split it; each part
     // makes the blocks that begin in it, so every block is made once.
-    logger::ForEachPart(m_values.size(), [this](std::size_t begin, std::size_t end) {
+    const auto sumPart = [this](std::size_t begin, std::size_t end) {
         const std::size_t lastBlock = (end + BlockRows - 1) / BlockRows;
         for (std::size_t block = (begin + BlockRows - 1) / BlockRows; block < lastBlock; ++block)
             m_blocks[block] =
                 rowSums(block * BlockRows, std::min(m_values.size(), (block + 1) * BlockRows));
-    });
+    };
+    logger::ForEachPart(m_values.size(), sumPart, parallelism);
 }
 
 // Indices begin..end-1 inside one block.

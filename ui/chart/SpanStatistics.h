@@ -1,5 +1,6 @@
 #pragma once
 
+#include <logger/Parallel.h>
 #include <logger/RowSet.h>
 
 #include <cstddef>
@@ -36,7 +37,8 @@ public:
     // Of the column whose row r is values[r - 1], and the rows whose sample
     // was missing (the set may cover fewer rows, or none); both must stay
     // as they are while the summary is used.
-    ColumnSummary(std::span<const double> values, const logger::RowSet &missing);
+    ColumnSummary(std::span<const double> values, const logger::RowSet &missing,
+                  const logger::Parallelism &parallelism = {});
 
     // Rows first..last (from 1), cut to the column.
     SpanStatistics statistics(std::size_t first, std::size_t last) const;

@@ -46,7 +46,8 @@ GridSummary::GridSummary(const ChartGrid &grid)
     const std::array<std::span<const double>, ChartGrid::ColumnCount> cells = grid.columns();
     for (int column = 1; column <= ChartGrid::ColumnCount; ++column)
         columns[static_cast<std::size_t>(column - 1)] =
-            ColumnSummary(cells[static_cast<std::size_t>(column - 1)], grid.missingSamples(column));
+            ColumnSummary(cells[static_cast<std::size_t>(column - 1)], grid.missingSamples(column),
+                          grid.parallelism());
 }
 
 SpanTable SpanTableOf(const ChartGrid &grid, const GridSummary &summary, int first, int last,

@@ -12,7 +12,7 @@ class ChartGrid;
 struct RowFormat;
 
 // The figures of a grid's columns, ready for any span; made anew when the
-// cells change.
+// cells change, split as the grid's own work is (ChartGrid::parallelism).
 struct GridSummary {
     GridSummary() = default;
     explicit GridSummary(const ChartGrid &grid);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <logger/MotionEvaluation.h>
+#include <logger/Parallel.h>
 #include <logger/RowSet.h>
 #include <logger/TimeLabel.h>
 
@@ -86,8 +87,10 @@ EvaluationResult BuildEvaluationResult(const MotionEvaluation &evaluation, bool 
 // reusableRows: the rows of an earlier result, which become this result's
 // rows where they are as many, and are freed before new ones are made where
 // not: a toggle or reload of a large file then meets no fresh memory.
+// parallelism: how the records are split into parts and their threads started.
 EvaluationResult EvaluateLoggerFile(const std::filesystem::path &path, bool showSpeed,
                                     bool showHeight, std::string_view decimalSeparator,
-                                    ChartRows reusableRows = {});
+                                    ChartRows reusableRows = {},
+                                    const Parallelism &parallelism = {});
 
 } // namespace logger

@@ -1,13 +1,17 @@
 #pragma once
 
-#include <concepts>
+// Not <concepts> first: Qt's moc, which reads this header through the
+// window's headers, fails on <concepts> as the first standard header.
 #include <cstddef>
+
+#include <concepts>
 #include <exception>
 #include <functional>
 #include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace logger {
@@ -33,9 +37,6 @@ constexpr PartBounds BoundsOfPart(std::size_t items, std::size_t parts, std::siz
 }
 
 namespace detail {
-// Throws std::system_error where a test refuses this thread start.
-void AllowThreadStart();
-
 // Starts a thread that runs `body` on another core than the calling thread's
 // where the process may use more than one: some schedulers queue a new
 // thread behind its creator after the machine was idle, so that it would
@@ -44,12 +45,34 @@ void AllowThreadStart();
 std::jthread StartThread(std::function<void()> body);
 } // namespace detail
 
+// Starts the thread of one part, or throws std::system_error or
+// std::bad_alloc and starts none. Tests pass one that fails as a starved
+// machine's would; the program passes none.
+class ThreadStarter {
+public:
+    virtual ~ThreadStarter() = default;
+    virtual std::jthread start(std::function<void()> body) const = 0;
+};
+
+// How work is split into parts and their threads started, passed down by
+// its caller to every split of it; the default is the machine's own.
+struct Parallelism {
+    std::size_t parts = 0;                  // 0: PartCount(items) decides; else that many
+    const ThreadStarter *starter = nullptr; // nullptr: detail::StartThread; must outlive the work
+};
+
+// The part count of `items` items: parallelism.parts, at most one per item,
+// or PartCount(items) where that is 0.
+std::size_t PartCount(std::size_t items, const Parallelism &parallelism);
+
 // Tasks that run at once, each on a thread of its own. A task whose thread
 // cannot be started runs on the calling thread instead, so no task is ever
 // lost or waited for in vain. The destructor waits for the tasks as well.
+// Threads are started by parallelism.starter; how many tasks there are is
+// the caller's choice.
 class TaskGroup {
 public:
-    TaskGroup() = default;
+    explicit TaskGroup(const Parallelism &parallelism = {}) : m_starter(parallelism.starter) {}
     TaskGroup(const TaskGroup &) = delete;
     TaskGroup &operator=(const TaskGroup &) = delete;
     ~TaskGroup() = default;
@@ -62,10 +85,10 @@ public:
     {
         const std::size_t index = m_started++;
         try {
-            detail::AllowThreadStart();
             m_threads.reserve(m_threads.size() + 1); // a started thread is never dropped
-            m_threads.push_back(
-                detail::StartThread([this, index, task]() mutable { invoke(index, task); }));
+            std::function<void()> body = [this, index, task]() mutable { invoke(index, task); };
+            m_threads.push_back(m_starter ? m_starter->start(std::move(body))
+                                          : detail::StartThread(std::move(body)));
             return;
         } catch (const std::system_error &) {
         } catch (const std::bad_alloc &) {
@@ -89,6 +112,7 @@ private:
     }
     void fail(std::size_t index, std::exception_ptr failure) noexcept;
 
+    const ThreadStarter *m_starter;
     std::size_t m_started = 0;
     std::mutex m_mutex; // guards the first failure
     std::size_t m_failedIndex = 0;
@@ -100,10 +124,10 @@ private:
 // first on the calling thread and the others at once on threads of their
 // own; returns when all have ended, throwing the first part's failure.
 template <class Work>
-void ForEachPart(std::size_t items, const Work &work)
+void ForEachPart(std::size_t items, const Work &work, const Parallelism &parallelism = {})
 {
-    const std::size_t parts = PartCount(items);
-    TaskGroup group;
+    const std::size_t parts = PartCount(items, parallelism);
+    TaskGroup group(parallelism);
     for (std::size_t part = 1; part < parts; ++part) {
         group.run([&work, items, parts, part] {
             const PartBounds bounds = BoundsOfPart(items, parts, part);
@@ -114,38 +138,5 @@ void ForEachPart(std::size_t items, const Work &work)
     work(first.begin, first.end);
     group.wait();
 }
-
-// Seams for tests and benchmarks; process-wide, each for the lifetime of the
-// object that sets it. Set them while no parallel work runs.
-
-// PartCount gives `parts` (at most one per item) whatever the machine has.
-class ForcedPartCount {
-public:
-    explicit ForcedPartCount(std::size_t parts);
-    ForcedPartCount(const ForcedPartCount &) = delete;
-    ForcedPartCount &operator=(const ForcedPartCount &) = delete;
-    ~ForcedPartCount();
-
-private:
-    std::size_t m_previous;
-};
-
-enum class ThreadStarts {
-    Succeed,
-    AllFail,
-    EverySecondFails, // the second, fourth, ... start from the seam's creation on
-};
-
-// Thread starts of TaskGroup fail as a starved machine's would.
-class FailingThreadStarts {
-public:
-    explicit FailingThreadStarts(ThreadStarts starts);
-    FailingThreadStarts(const FailingThreadStarts &) = delete;
-    FailingThreadStarts &operator=(const FailingThreadStarts &) = delete;
-    ~FailingThreadStarts();
-
-private:
-    ThreadStarts m_previous;
-};
 
 } // namespace logger
