@@ -362,7 +362,8 @@ void StartupForm1(benchmark::State &state)
     TimeStartup(state, [] { return std::make_unique<Form1>(); });
 }
 
-// The least a window of the same parts costs: button, chart view, status bar.
+// The least a window of the same parts costs: button, one empty widget where
+// the chart goes, status bar.
 void StartupBare(benchmark::State &state)
 {
     const QSize size = Form1().size();
@@ -371,7 +372,7 @@ void StartupBare(benchmark::State &state)
         auto *central = new QWidget;
         auto *layout = new QVBoxLayout(central);
         layout->addWidget(new QPushButton(QStringLiteral("Datei Laden")));
-        layout->addWidget(new QChartView);
+        layout->addWidget(new QWidget, 1);
         window->setCentralWidget(central);
         window->setStatusBar(new QStatusBar);
         window->resize(size);

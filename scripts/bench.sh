@@ -37,7 +37,7 @@ echo "==> Configuring $build (Release)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DLOGGERVIEW_BUILD_BENCH=ON -DLOGGERVIEW_BUILD_TESTS=OFF
 echo "==> Building the benchmarks with $jobs jobs"
-cmake --build "$build" --target loggerview_bench loggerview_process_bench bare_chartview \
+cmake --build "$build" --target loggerview_bench loggerview_process_bench bare_widget \
     loggerview --parallel "$jobs"
 
 tmp=$(mktemp -d)
@@ -58,7 +58,7 @@ run_all() {
         --benchmark_report_aggregates_only=true "${flags[@]}"
     echo "==> Whole-process benchmark ($process_runs runs in random order)"
     "$@" "$build/bench/process/loggerview_process_bench" "$build/ui/loggerview" \
-        "$build/bench/process/bare_chartview" "$process_runs" "${recordings[@]}"
+        "$build/bench/process/bare_widget" "$process_runs" "${recordings[@]}"
 }
 
 echo "==> $(nproc --all) cores; load average $(cut -d' ' -f1-3 /proc/loadavg)"

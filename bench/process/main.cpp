@@ -1,8 +1,8 @@
 // The program as a user meets it, timed on a real X server (a private Xvfb
 // with openbox): from process start to the first painted window, against a
-// bare Qt program with one empty QChartView; from Return in the open dialog to
-// the painted chart, in a new process (first load) and again in the same
-// process (warm load); peak resident memory of each. Every figure is the
+// bare Qt Widgets program with one empty QWidget; from Return in the open
+// dialog to the painted chart, in a new process (first load) and again in the
+// same process (warm load); peak resident memory of each. Every figure is the
 // median of several runs, the programs and files interleaved in random order,
 // and the goals are checked from this one run.
 //
@@ -261,7 +261,7 @@ double MinorFaults(const Step &step)
 
 std::string StartName(bool bare)
 {
-    return bare ? "start, bare QChartView" : "start";
+    return bare ? "start, bare QWidget" : "start";
 }
 
 std::string LoadName(bool warm, long records)
@@ -320,7 +320,7 @@ void PrintGoals(const Figures &figures)
     const auto time = [&figures](const std::string &name) {
         return figures.median(name, &Step::ms);
     };
-    PrintRatio("start / bare QChartView start", time(StartName(false)), time(StartName(true)), 1.3);
+    PrintRatio("start / bare QWidget start", time(StartName(false)), time(StartName(true)), 1.3);
     PrintRatio("first load(1M) / warm load(1M)", time(LoadName(false, 1'000'000)),
                time(LoadName(true, 1'000'000)), 2);
     PrintRatio("first load(1M) / first load(8190)", time(LoadName(false, 1'000'000)),
