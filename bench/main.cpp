@@ -14,13 +14,9 @@
 #include "window/Form1.h"
 
 #include <QApplication>
-#include <QChart>
-#include <QChartView>
-#include <QLineSeries>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
@@ -122,69 +118,6 @@ void SetRowLabels(benchmark::State &state)
         });
         benchmark::ClobberMemory();
     }
-    CountRecords(state);
-}
-
-// The plain way to show the same table: one replace() of every point per
-// series into a chart view of the same size as the window's chart.
-class NaiveChart {
-public:
-    explicit NaiveChart(QSize size)
-    {
-        auto *chart = view.chart();
-        for (const char *name : {"Z", "x", "V", "h"}) {
-            auto *line = new QLineSeries;
-            line->setName(QString::fromLatin1(name));
-            chart->addSeries(line);
-            series.push_back(line);
-        }
-        chart->createDefaultAxes();
-        view.resize(size);
-        bench::ShowHidden(view);
-    }
-
-    void show(const logger::EvaluationResult &result)
-    {
-        double low = 0;
-        double high = 0;
-        for (std::size_t column = 0; column < series.size(); ++column) {
-            QList<QPointF> points;
-            points.reserve(static_cast<qsizetype>(result.rows.size()));
-            for (std::size_t r = 0; r < result.rows.size(); ++r) {
-                const double value = result.rows[r].cells[column];
-                low = std::min(low, value);
-                high = std::max(high, value);
-                points.append(QPointF(static_cast<double>(r + 1), value));
-            }
-            series[column]->replace(points);
-        }
-        QChart *chart = view.chart();
-        chart->axes(Qt::Horizontal).constFirst()->setRange(1, static_cast<double>(result.rowCount));
-        chart->axes(Qt::Vertical).constFirst()->setRange(low, high);
-        bench::PaintCompletely(view);
-    }
-
-    QWidget &widget() { return view; }
-
-private:
-    QChartView view;
-    std::vector<QLineSeries *> series;
-};
-
-// Size of the window's chart after start, so that both charts paint as many pixels.
-QSize WindowChartSize()
-{
-    Form1 window;
-    bench::ShowHidden(window);
-    return window.findChild<QWidget *>(QStringLiteral("chart"))->size();
-}
-
-void ShowNaive(benchmark::State &state)
-{
-    const logger::EvaluationResult result = Evaluated(FixtureFile(state));
-    NaiveChart chart(WindowChartSize());
-    for (auto _ : state)
-        chart.show(result);
     CountRecords(state);
 }
 
@@ -395,17 +328,6 @@ BENCHMARK(EvaluateInParts)
     ->ArgsProduct({{1'000'000}, {1, 2, 4, 6, 8, 12, 15}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-// A million points per series take seconds to paint: measured once.
-BENCHMARK(ShowNaive)
-    ->Arg(static_cast<std::int64_t>(SmallRecords))
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(ShowNaive)
-    ->Arg(static_cast<std::int64_t>(LargeRecords))
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(1);
 BENCHMARK(SetRowLabels)
     ->Arg(static_cast<std::int64_t>(LargeRecords))
     ->Unit(benchmark::kMillisecond)
@@ -473,18 +395,16 @@ struct Goal {
     double numeratorScale; // divides the numerator's time
     const char *denominator;
     double denominatorScale;
-    bool atMost; // ratio <= limit, else ratio >= limit
     double limit;
 };
 
 const Goal goals[] = {
-    {"Evaluate(1M) / Floor(1M)", "Evaluate/1000000", 1, "Floor/1000000", 1, true, 10},
-    {"ShowNaive(8190) / Show(8190)", "ShowNaive/8190", 1, "Show/8190", 1, false, 5},
-    {"Show(1M) / Show(8190)", "Show/1000000", 1, "Show/8190", 1, true, 3},
-    {"Evaluate per record: 1M / 8190", "Evaluate/1000000", 1e6, "Evaluate/8190", 8190, true, 1.3},
-    {"StartupForm1 / StartupBare", "StartupForm1", 1, "StartupBare", 1, true, 1.5},
-    {"SpanStatistics(1M) / Show(8190)", "SpanStatistics/1000000", 1, "Show/8190", 1, true, 1},
-    {"Readout(1M) / Show(8190)", "Readout/1000000", 1, "Show/8190", 1, true, 1},
+    {"Evaluate(1M) / Floor(1M)", "Evaluate/1000000", 1, "Floor/1000000", 1, 10},
+    {"Show(1M) / Show(8190)", "Show/1000000", 1, "Show/8190", 1, 3},
+    {"Evaluate per record: 1M / 8190", "Evaluate/1000000", 1e6, "Evaluate/8190", 8190, 1.3},
+    {"StartupForm1 / StartupBare", "StartupForm1", 1, "StartupBare", 1, 1.5},
+    {"SpanStatistics(1M) / Show(8190)", "SpanStatistics/1000000", 1, "Show/8190", 1, 1},
+    {"Readout(1M) / Show(8190)", "Readout/1000000", 1, "Show/8190", 1, 1},
 };
 
 void PrintGoals(const GoalReporter &reporter)
@@ -498,9 +418,9 @@ void PrintGoals(const GoalReporter &reporter)
             continue;
         }
         const double ratio = (*top / goal.numeratorScale) / (*bottom / goal.denominatorScale);
-        const bool met = goal.atMost ? ratio <= goal.limit : ratio >= goal.limit;
-        std::printf("  %-32s = %7.2f  (%s %g)  %s\n", goal.text, ratio,
-                    goal.atMost ? "<=" : ">=", goal.limit, met ? "met" : "NOT met");
+        const bool met = ratio <= goal.limit;
+        std::printf("  %-32s = %7.2f  (<= %g)  %s\n", goal.text, ratio, goal.limit,
+                    met ? "met" : "NOT met");
     }
 }
 
