@@ -1,11 +1,11 @@
 #include "Windows.h"
 
+#include "DataChartProbe.h"
 #include "window/Form1.h"
 #include "window/OpenFileDialog.h"
 
 #include <QAbstractButton>
-#include <QChart>
-#include <QChartView>
+#include <QAction>
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -40,28 +40,40 @@ void ClickChild(QWidget &window, const QString &objectName)
     button->click();
 }
 
+namespace {
+
+DataChart &ChartOf(QWidget &window)
+{
+    auto *chart = window.findChild<DataChart *>(QStringLiteral("chart"));
+    if (chart == nullptr)
+        throw std::logic_error("no chart");
+    return *chart;
+}
+
+} // namespace
+
+// The chart's keys are shortcuts of the window: the action a key press
+// would trigger, triggered, as the window need not be active here.
 void PressChartKey(QWidget &window, Qt::Key key)
 {
-    auto *view = window.findChild<QChartView *>(QStringLiteral("chartView"));
-    if (view == nullptr)
-        throw std::logic_error("no chart view");
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(view, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(view, &release);
+    const QList<QAction *> actions = ChartOf(window).actions();
+    for (QAction *action : actions) {
+        if (action->shortcuts().contains(QKeySequence(key))) {
+            action->trigger();
+            return;
+        }
+    }
+    throw std::logic_error("no chart key " + QKeySequence(key).toString().toStdString());
 }
 
 void HoverChart(QWidget &window, double fraction)
 {
-    auto *view = window.findChild<QChartView *>(QStringLiteral("chartView"));
-    if (view == nullptr)
-        throw std::logic_error("no chart view");
-    const QRectF plot = view->chart()->plotArea();
-    const QPointF inChart(plot.left() + fraction * plot.width(), plot.center().y());
-    const QPointF at = view->viewportTransform().map(view->chart()->mapToScene(inChart));
-    QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(view->viewport(), &move);
+    DataChart &chart = ChartOf(window);
+    const QRectF plot = DataChartProbe::plotArea(chart);
+    const QPointF at(plot.left() + fraction * plot.width(), plot.center().y());
+    QMouseEvent move(QEvent::MouseMove, at, chart.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&chart, &move);
 }
 
 bool LoadThroughDialog(Form1 &window, const std::filesystem::path &file)

@@ -7,8 +7,7 @@
 #include "Windows.h"
 
 #include "chart/ChartGrid.h"
-#include "chart/ChartInteraction.h"
-#include "chart/DataChart.h"
+#include "DataChartProbe.h"
 #include "HeapPolicy.h"
 #include "window/ErrorMessage.h"
 #include "window/Form1.h"
@@ -241,17 +240,16 @@ void SpanStatistics(benchmark::State &state)
     const std::unique_ptr<Form1> window = LoadedWindow(state);
     if (!window)
         return;
-    ChartInteraction *interaction =
-        window->findChild<DataChart *>(QStringLiteral("chart"))->interaction();
+    SpanTool &span = DataChartProbe::span(*window->findChild<DataChart *>(QStringLiteral("chart")));
     const int rows = static_cast<int>(state.range(0));
     const auto start = std::chrono::steady_clock::now();
-    interaction->markSpan(1, rows);
+    span.markSpan(1, rows);
     bench::PaintCompletely(*window);
     state.counters["first_ms"] =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     int first = 2;
     for (auto _ : state) {
-        interaction->markSpan(first, rows);
+        span.markSpan(first, rows);
         bench::PaintCompletely(*window);
         first = 3 - first;
     }

@@ -302,6 +302,12 @@ export XDG_RUNTIME_DIR=$tmp/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 start_program
 
+step "The program draws its chart itself"
+# Qt Widgets alone: no chart library is loaded.
+if grep -q 'libQt6Charts' "/proc/$program_pid/maps"; then
+    fail "the program has loaded Qt Charts"
+fi
+
 step "Chart size at start"
 check_chart_size "at start"
 settled_shot 01-start
@@ -351,8 +357,8 @@ for text in "Interval=10.24ms " "Messzeit=5.24s " "Höhe=" "Geschwindigkeit=" "m
 done
 # The chart, its legend entries that hide and show a series, and the strip
 # of the whole recording.
-check_reads_as $'3\tchart\tDiagramm' $'4\tcheck box\tZ' $'4\tcheck box\tx' $'4\tcheck box\tV' \
-    $'4\tcheck box\th' $'4\tscroll bar\tÜbersicht der Aufzeichnung'
+check_reads_as $'2\tchart\tDiagramm' $'3\tcheck box\tZ' $'3\tcheck box\tx' $'3\tcheck box\tV' \
+    $'3\tcheck box\th' $'3\tscroll bar\tÜbersicht der Aufzeichnung'
 
 step 'Switching "Höhe" off'
 click_height

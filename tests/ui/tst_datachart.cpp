@@ -1,15 +1,11 @@
-#include "chart/DataChart.h"
 #include "chart/Decimation.h"
 #include "chart/NumberText.h"
 #include "chart/ValueScale.h"
+#include "DataChartProbe.h"
 
-#include <QChart>
-#include <QChartView>
-#include <QLegend>
-#include <QLineSeries>
+#include <QImage>
 #include <QLocale>
 #include <QTest>
-#include <QValueAxis>
 
 #include "StarvedThreads.h"
 
@@ -56,9 +52,9 @@ void showChart(DataChart &chart)
     QVERIFY(QTest::qWaitForWindowExposed(&chart));
 }
 
-int plotWidth(const DataChart &chart)
+int plotWidth(DataChart &chart)
 {
-    return static_cast<int>(chart.chartItem()->plotArea().width());
+    return static_cast<int>(DataChartProbe::plotArea(chart).width());
 }
 
 } // namespace
@@ -90,26 +86,39 @@ void TestDataChart::designGrid()
                             QStringLiteral("h")};
     const QList<QColor> colours{QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255),
                                 QColor(255, 255, 0)};
+    chart.resize(800, 500);
+    const QImage drawn = chart.grab().toImage();
+    qreal previousTop = -1;
     for (int c = 1; c <= 4; ++c) {
         QCOMPARE(chart.columnLabel(c), names[c - 1]);
-        QCOMPARE(chart.series(c)->name(), names[c - 1]);
-        QCOMPARE(chart.series(c)->color(), colours[c - 1]);
+        // The legend at the right edge, top to bottom in column order, each
+        // entry with a marker in its series' colour.
+        const QRect entry = DataChartProbe::legendEntryRect(chart, c).toAlignedRect();
+        QVERIFY(entry.left() > DataChartProbe::plotArea(chart).right());
+        QVERIFY(entry.top() > previousTop);
+        previousTop = entry.top();
+        bool marker = false;
+        for (int x = entry.left(); x <= entry.right() && !marker; ++x) {
+            for (int y = entry.top(); y <= entry.bottom() && !marker; ++y)
+                marker = drawn.pixelColor(x, y) == colours[c - 1];
+        }
+        QVERIFY2(marker, qPrintable(names[c - 1]));
     }
+    // Vertically centred.
+    const qreal middle = (DataChartProbe::legendEntryRect(chart, 1).top()
+                          + DataChartProbe::legendEntryRect(chart, 4).bottom())
+                         / 2;
+    QVERIFY(std::abs(middle - chart.height() / 2.0) <= 1);
     for (int r = 1; r <= 512; ++r) {
         const auto z = chart.cellValue(r, 1);
         QVERIFY(z && *z >= 0 && *z <= 99 && *z == std::floor(*z));
-        QCOMPARE(chart.drawnPoints(1).at(r - 1), QPointF(r, *z));
+        QCOMPARE(DataChartProbe::drawnPoints(chart, 1).at(r - 1), QPointF(r, *z));
         QVERIFY(!chart.cellValue(r, 2) && !chart.cellValue(r, 3) && !chart.cellValue(r, 4));
     }
-    QCOMPARE(chart.drawnPoints(1).size(), 512);
-    QCOMPARE(chart.drawnPoints(2).size(), 0);
-    QCOMPARE(chart.drawnPoints(3).size(), 0);
-    QCOMPARE(chart.drawnPoints(4).size(), 0);
-    QCOMPARE(chart.chartItem()->legend()->alignment(), Qt::AlignRight);
-    QVERIFY(chart.chartItem()->legend()->isVisible());
-    QVERIFY(chart.chartItem()->title().isEmpty());
-    QCOMPARE(chart.chartItem()->animationOptions(), QChart::NoAnimation);
-    QVERIFY(chart.findChild<QChartView *>(QStringLiteral("chartView")));
+    QCOMPARE(DataChartProbe::drawnPoints(chart, 1).size(), 512);
+    QCOMPARE(DataChartProbe::drawnPoints(chart, 2).size(), 0);
+    QCOMPARE(DataChartProbe::drawnPoints(chart, 3).size(), 0);
+    QCOMPARE(DataChartProbe::drawnPoints(chart, 4).size(), 0);
     QCOMPARE(chart.accessibleName(), QStringLiteral("Diagramm"));
 }
 
@@ -127,27 +136,29 @@ void TestDataChart::filledGridDrawsEveryCell()
         std::vector<double> column;
         for (const auto &row : rows)
             column.push_back(row[c]);
-        QCOMPARE(chart.drawnPoints(static_cast<int>(c) + 1), nonEmptyPoints(column));
+        QCOMPARE(DataChartProbe::drawnPoints(chart, static_cast<int>(c) + 1),
+                 nonEmptyPoints(column));
     }
     QVERIFY(!chart.cellValue(2, 2));
-    QCOMPARE(chart.timeAxisLabels(), QStringList({QStringLiteral("t1"), QStringLiteral("t2"),
-                                                  QStringLiteral("t3"), QStringLiteral("t4")}));
+    QCOMPARE(DataChartProbe::timeAxisLabels(chart),
+             QStringList({QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3"),
+                          QStringLiteral("t4")}));
 }
 
 void TestDataChart::cellsWaitForRedraw()
 {
     DataChart chart;
-    const QList<QPointF> before = chart.drawnPoints(1);
+    const QList<QPointF> before = DataChartProbe::drawnPoints(chart, 1);
     chart.selectRow(1);
     chart.selectColumn(2);
     chart.setCellValue(42);
     chart.selectColumn(1);
     chart.setCellValue(7);
-    QCOMPARE(chart.drawnPoints(1), before);
-    QCOMPARE(chart.drawnPoints(2).size(), 0);
+    QCOMPARE(DataChartProbe::drawnPoints(chart, 1), before);
+    QCOMPARE(DataChartProbe::drawnPoints(chart, 2).size(), 0);
     chart.redraw();
-    QCOMPARE(chart.drawnPoints(1).at(0), QPointF(1, 7));
-    QCOMPARE(chart.drawnPoints(2), QList<QPointF>({QPointF(1, 42)}));
+    QCOMPARE(DataChartProbe::drawnPoints(chart, 1).at(0), QPointF(1, 7));
+    QCOMPARE(DataChartProbe::drawnPoints(chart, 2), QList<QPointF>({QPointF(1, 42)}));
 
     // A selection outside the grid changes nothing.
     chart.selectRow(513);
@@ -171,7 +182,7 @@ void TestDataChart::rowCountShrinksAndGrows()
     chart.setRowCount(3);
     chart.redraw();
     QCOMPARE(chart.rowCount(), 3);
-    QCOMPARE(chart.drawnPoints(1).size(), 3);
+    QCOMPARE(DataChartProbe::drawnPoints(chart, 1).size(), 3);
     QVERIFY(chart.rowLabel(4).isEmpty());
     QVERIFY(!chart.cellValue(4, 1));
 
@@ -180,13 +191,13 @@ void TestDataChart::rowCountShrinksAndGrows()
     QCOMPARE(chart.rowLabel(3), QStringLiteral("Z3"));
     QVERIFY(chart.rowLabel(4).isEmpty());
     QVERIFY(!chart.cellValue(4, 1) && !chart.cellValue(5, 1));
-    QCOMPARE(chart.drawnPoints(1).size(), 3);
+    QCOMPARE(DataChartProbe::drawnPoints(chart, 1).size(), 3);
 
     chart.setRowCount(0);
     chart.redraw();
     QCOMPARE(chart.rowCount(), 0);
-    QCOMPARE(chart.drawnPoints(1).size(), 0);
-    QVERIFY(chart.timeAxisLabels().isEmpty());
+    QCOMPARE(DataChartProbe::drawnPoints(chart, 1).size(), 0);
+    QVERIFY(DataChartProbe::timeAxisLabels(chart).isEmpty());
 }
 
 void TestDataChart::millionRowsDrawReducedWithFewLabels()
@@ -205,14 +216,14 @@ void TestDataChart::millionRowsDrawReducedWithFewLabels()
     QTest::qWait(50); // let a changed plot area rebuild the drawing
     const int width = plotWidth(chart);
     QVERIFY(width > 100);
-    QVERIFY(chart.drawnPoints(1).size() <= width * PointsPerPixelColumn);
-    QVERIFY(chart.drawnPoints(1).contains(QPointF(500001, 50.0)));
-    QCOMPARE(chart.drawnPoints(2).size(), 0);
+    QVERIFY(DataChartProbe::drawnPoints(chart, 1).size() <= width * PointsPerPixelColumn);
+    QVERIFY(DataChartProbe::drawnPoints(chart, 1).contains(QPointF(500001, 50.0)));
+    QCOMPARE(DataChartProbe::drawnPoints(chart, 2).size(), 0);
 
-    const QStringList labels = chart.timeAxisLabels();
+    const QStringList labels = DataChartProbe::timeAxisLabels(chart);
     QVERIFY(labels.size() >= 2);
     QVERIFY(labels.size() <= width / 50);
-    const int step = chart.timeLabelStep();
+    const int step = DataChartProbe::timeLabelStep(chart);
     for (qsizetype i = 0; i < labels.size(); ++i)
         QCOMPARE(labels[i], chart.rowLabel(static_cast<int>(i + 1) * step));
 }
@@ -227,22 +238,21 @@ void TestDataChart::duplicateRowLabels()
         chart.setRowLabel(QUtf8StringView("0.00s"));
     }
     chart.redraw();
-    const QStringList labels = chart.timeAxisLabels();
+    const QStringList labels = DataChartProbe::timeAxisLabels(chart);
     QVERIFY(labels.size() >= 2);
     for (const QString &label : labels)
         QCOMPARE(label, QStringLiteral("0.00s"));
     // Every multiple of the step keeps its label, equal or not.
-    QCOMPARE(labels.size(), 1000 / chart.timeLabelStep());
+    QCOMPARE(labels.size(), 1000 / DataChartProbe::timeLabelStep(chart));
 }
 
 namespace {
 
-// The value axis of column 1 after drawing it from low to high.
-QValueAxis *valueAxisOver(DataChart &chart, double low, double high)
+// Column 1 drawn from low to high.
+void drawFromTo(DataChart &chart, double low, double high)
 {
     fill(chart, {{low, Empty, Empty, Empty}, {high, Empty, Empty, Empty}});
     chart.redraw();
-    return chart.valueAxis(1);
 }
 
 } // namespace
@@ -266,16 +276,14 @@ void TestDataChart::valueAxisFitsData()
     QFETCH(double, low);
     QFETCH(double, high);
     DataChart chart;
-    QValueAxis *axis = valueAxisOver(chart, low, high);
-    QVERIFY(axis);
+    drawFromTo(chart, low, high);
     const ValueScale scale = NiceValueScale(low, high);
-    QCOMPARE(chart.valueScale(1), scale);
-    QCOMPARE(axis->min(), scale.low);
-    QCOMPARE(axis->max(), scale.high);
+    QCOMPARE(DataChartProbe::valueScale(chart, 1), scale);
+    QCOMPARE(DataChartProbe::map(chart).values(0), (ValueSpan{scale.low, scale.high}));
     QStringList labels;
     for (const double tick : ValueTicks(scale))
         labels.append(FixedText(tick, scale.decimals, QLocale::system().decimalPoint()));
-    QCOMPARE(chart.valueAxisLabels(1), labels);
+    QCOMPARE(DataChartProbe::valueAxisLabels(chart, 1), labels);
 }
 
 void TestDataChart::resizeRebuildsForNewWidth()
@@ -289,8 +297,9 @@ void TestDataChart::resizeRebuildsForNewWidth()
     chart.redraw();
     chart.resize(400, 500);
     QTRY_VERIFY(plotWidth(chart) < 400);
-    QTRY_VERIFY(chart.drawnPoints(1).size() <= plotWidth(chart) * PointsPerPixelColumn);
-    QTRY_VERIFY(chart.timeAxisLabels().size() <= plotWidth(chart) / 50);
+    QTRY_VERIFY(DataChartProbe::drawnPoints(chart, 1).size()
+                <= plotWidth(chart) * PointsPerPixelColumn);
+    QTRY_VERIFY(DataChartProbe::timeAxisLabels(chart).size() <= plotWidth(chart) / 50);
 }
 
 namespace {
@@ -313,7 +322,7 @@ QList<QList<QPointF>> DrawnInParts(const logger::Parallelism &parallelism)
     chart.redraw();
     QList<QList<QPointF>> drawn;
     for (int c = 1; c <= DataChart::ColumnCount; ++c)
-        drawn.append(chart.drawnPoints(c));
+        drawn.append(DataChartProbe::drawnPoints(chart, c));
     return drawn;
 }
 

@@ -100,9 +100,9 @@ void tst_Decimation::decimationInSlicesMakesTheWhole()
             i % 97 == 5 ? Empty : std::sin(static_cast<double>(i) * 0.01) + (i % 501 == 0 ? 9 : 0);
     QList<QPointF> sliced;
     for (int slice = 0; slice < slices; ++slice)
-        sliced.append(DecimatePixelColumns(values, firstRow, lastRow, pixelColumns,
-                                           slice * pixelColumns / slices,
-                                           (slice + 1) * pixelColumns / slices));
+        sliced.append(DecimatePixelColumns(
+            values, PixelColumnRows::Across(firstRow, lastRow, pixelColumns),
+            slice * pixelColumns / slices, (slice + 1) * pixelColumns / slices));
     const QList<QPointF> whole = DecimateRows(values, firstRow, lastRow, pixelColumns);
     QVERIFY(!whole.isEmpty());
     QCOMPARE(sliced, whole);
@@ -111,7 +111,9 @@ void tst_Decimation::decimationInSlicesMakesTheWhole()
 void tst_Decimation::samePixelPointsDropped()
 {
     QList<QPointF> points{{1, 0}, {1.1, -0.05}, {1.2, 5}, {1.3, 0}, {50, 0}};
-    DropSamePixelPoints(points, PlotPixels{0, 100, 100, -10, 10, 200});
+    // 100 pixels across rows 0 to 100, 200 pixels up values -10 to 10.
+    const PlotMap map(QRectF(0, 0, 100, 200), {0, 100}, {ValueSpan{-10, 10}});
+    DropSamePixelPoints(points, map, 0);
     QCOMPARE(points, QList<QPointF>({{1, 0}, {1.2, 5}, {1.3, 0}, {50, 0}}));
 }
 
@@ -147,7 +149,7 @@ void tst_Decimation::columnsReducedAsEachAlone()
     const std::array<std::span<const double>, 3> columns{values[0], values[1], values[2]};
     const int width = 613;
     const std::vector<QList<QPointF>> points =
-        DecimateColumns(columns, firstRow, lastRow, width, {},
+        DecimateColumns(columns, PixelColumnRows::Across(firstRow, lastRow, width), {},
                         logger::Parallelism{static_cast<std::size_t>(parts)});
     QCOMPARE(points.size(), columns.size());
     for (std::size_t c = 0; c < columns.size(); ++c)
@@ -232,8 +234,8 @@ void tst_Decimation::blockRangesGiveTheSamePoints()
     FindBlockRanges(values, ranges);
     const std::array<std::span<const double>, 1> columns{values};
     const std::array<std::span<const ValueRange>, 1> columnRanges{ranges};
-    const std::vector<QList<QPointF>> points =
-        DecimateColumns(columns, firstRow, lastRow, pixelColumns, columnRanges);
+    const std::vector<QList<QPointF>> points = DecimateColumns(
+        columns, PixelColumnRows::Across(firstRow, lastRow, pixelColumns), columnRanges);
     QCOMPARE(points.front(), DecimateRows(values, firstRow, lastRow, pixelColumns));
 }
 

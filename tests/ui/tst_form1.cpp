@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLineSeries>
 #include <QPushButton>
 #include <QTest>
 

@@ -1,12 +1,8 @@
-#include "chart/ChartInteraction.h"
 #include "chart/DataChart.h"
 #include "ChartGestures.h"
 #include "window/Form1.h"
 #include "WindowFixture.h"
 
-#include <QChart>
-#include <QChartView>
-#include <QLineSeries>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -34,7 +30,7 @@ private:
 void tst_HiDpi::init()
 {
     QVERIFY(openWindow());
-    QTRY_VERIFY(chart()->chartItem()->plotArea().width() > 100);
+    QTRY_VERIFY(DataChartProbe::plotArea(*chart()).width() > 100);
 }
 
 void tst_HiDpi::cleanup()
@@ -44,8 +40,7 @@ void tst_HiDpi::cleanup()
 
 QPointF tst_HiDpi::inWindow(QPointF chartPoint) const
 {
-    return ChartGestures::viewportPoint(*chart(), chartPoint)
-           + chart()->chartView()->viewport()->mapTo(form.get(), QPoint(0, 0));
+    return chartPoint + chart()->mapTo(form.get(), QPoint(0, 0));
 }
 
 void tst_HiDpi::ratioInEffect()
@@ -68,11 +63,9 @@ void tst_HiDpi::seriesDrawnOnTheirDevicePixels()
     const qreal ratio = form->devicePixelRatio();
     QCOMPARE(image.size(), form->size() * ratio);
 
-    QLineSeries *z = chart()->series(1);
     for (const int row : {2, 100, 256, 411}) {
         const double value = *chart()->cellValue(row, 1);
-        const QPointF logical =
-            inWindow(chart()->chartItem()->mapToPosition(QPointF(row, value), z));
+        const QPointF logical = inWindow(DataChartProbe::position(*chart(), 1, row, value));
         const QPoint device = (logical * ratio).toPoint();
         // The line passes within a logical pixel of its point.
         const int reach = qCeil(ratio);
@@ -89,18 +82,17 @@ void tst_HiDpi::seriesDrawnOnTheirDevicePixels()
 
 void tst_HiDpi::readoutLineOnItsRow()
 {
-    auto *interaction = chart()->interaction();
-    const QRectF plot = chart()->chartItem()->plotArea();
+    const QRectF plot = DataChartProbe::plotArea(*chart());
     ChartGestures::mouse(*chart(), QEvent::MouseMove, ChartGestures::plotPoint(*chart(), 1.0 / 3),
                          Qt::NoButton, Qt::NoButton);
-    const int row = interaction->readoutRow();
+    const int row = DataChartProbe::readout(*chart()).row();
     QCOMPARE(row, 171); // 1 + 511 / 3, rounded
 
     // A column of the readout's line colour where the row lies, up the plot.
     const QImage image = form->grab().toImage();
     const qreal ratio = form->devicePixelRatio();
     const QColor lineColour = form->palette().color(QPalette::WindowText);
-    const qreal x = inWindow(QPointF(interaction->xOfRow(row), 0)).x();
+    const qreal x = inWindow(QPointF(DataChartProbe::map(*chart()).x(row), 0)).x();
     const qreal top = inWindow(QPointF(0, plot.top() + 5)).y();
     int hits = 0;
     for (int dy = 0; dy < 20; ++dy) {

@@ -1,4 +1,3 @@
-#include "chart/ChartInteraction.h"
 #include "chart/DataChart.h"
 #include "chart/ReadoutText.h"
 #include "chart/SpanText.h"
@@ -7,14 +6,8 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QChart>
-#include <QChartView>
-#include <QLegend>
-#include <QLegendMarker>
-#include <QLineSeries>
 #include <QLocale>
 #include <QTest>
-#include <QValueAxis>
 
 #include <cmath>
 #include <limits>
@@ -100,9 +93,8 @@ private slots:
     void accessibleParts();
 
 private:
-    QChartView *view() const { return chart->chartView(); }
-    QWidget *viewport() const { return view()->viewport(); }
-    QRectF plot() const { return chart->chartItem()->plotArea(); }
+    DataChart *view() const { return chart.get(); }
+    QRectF plot() const { return DataChartProbe::plotArea(*chart); }
     // Viewport point at a fraction of the plot's width, halfway down.
     QPointF at(double fraction) const;
     void mouse(QEvent::Type type, QPointF position, Qt::MouseButton button,
@@ -111,7 +103,6 @@ private:
     void wheel(QPointF position, int delta);
 
     std::unique_ptr<DataChart> chart;
-    ChartInteraction *interaction = nullptr;
 };
 
 void tst_Interaction::init()
@@ -120,8 +111,9 @@ void tst_Interaction::init()
     chart->resize(800, 500);
     chart->show();
     QVERIFY(QTest::qWaitForWindowExposed(chart.get()));
-    interaction = chart->interaction();
-    QVERIFY(interaction);
+    // The chart's keys are those of the active window.
+    chart->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(chart.get()));
     // 1001 rows: the plot spans 1000 row steps, so fractions give whole rows.
     fill(*chart, 1001, [](int r, int c) { return std::sin(r * 0.01 * c); });
     QTRY_VERIFY(plot().width() > 100);
@@ -185,17 +177,18 @@ void tst_Interaction::wheelZoomsAroundCursor()
     QFETCH(double, fraction);
     QFETCH(int, delta);
     QFETCH(RowRange, expected);
-    chart->setVisibleRows(start.first, start.last);
+    DataChartProbe::navigator(*chart).setRows(start.first, start.last);
     const QPointF cursor = at(fraction);
     const double rowBefore =
-        interaction->rowCoordinateAt(plot().left() + fraction * plot().width());
+        DataChartProbe::map(*chart).rowAt(plot().left() + fraction * plot().width());
 
     wheel(cursor, delta);
     QCOMPARE(chart->visibleRows(), expected);
     if (expected.first > 1 && expected.last < 1001 && expected.last - expected.first > 10)
-        QCOMPARE_LE(std::abs(interaction->rowCoordinateAt(plot().left() + fraction * plot().width())
-                             - rowBefore),
-                    0.5);
+        QCOMPARE_LE(
+            std::abs(DataChartProbe::map(*chart).rowAt(plot().left() + fraction * plot().width())
+                     - rowBefore),
+            0.5);
 }
 
 void tst_Interaction::rubberBandZoomsToDraggedRows_data()
@@ -217,7 +210,7 @@ void tst_Interaction::rubberBandZoomsToDraggedRows()
     mouse(QEvent::MouseButtonPress, at(from), Qt::LeftButton, Qt::LeftButton);
     mouse(QEvent::MouseMove, at(to), Qt::NoButton, Qt::LeftButton);
     // While dragging, the band spans the dragged part of the plot's width.
-    const QRectF band = interaction->rubberBand();
+    const QRectF band = DataChartProbe::navigator(*chart).rubberBand();
     if (from == to) {
         QVERIFY(band.isEmpty());
     } else {
@@ -229,7 +222,7 @@ void tst_Interaction::rubberBandZoomsToDraggedRows()
     QCOMPARE(chart->visibleRows(), (RowRange{1, 1001}));
     mouse(QEvent::MouseButtonRelease, at(to), Qt::LeftButton, Qt::NoButton);
     QCOMPARE(chart->visibleRows(), expected);
-    QVERIFY(interaction->rubberBand().isEmpty());
+    QVERIFY(DataChartProbe::navigator(*chart).rubberBand().isEmpty());
 
     // Inside a zoom the band selects among the visible rows.
     if (expected.last - expected.first == 500) {
@@ -261,7 +254,7 @@ void tst_Interaction::dragPans()
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(double, by);
     QFETCH(RowRange, expected);
-    chart->setVisibleRows(201, 401);
+    DataChartProbe::navigator(*chart).setRows(201, 401);
     const double from = by > 0 ? 0.1 : 0.9;
     // Through a point past the end, as a hand would.
     mouse(QEvent::MouseButtonPress, at(from), button, button, modifiers);
@@ -270,7 +263,7 @@ void tst_Interaction::dragPans()
     QCOMPARE(chart->visibleRows(), expected);
     mouse(QEvent::MouseButtonRelease, at(from + by), button, Qt::NoButton, modifiers);
     QCOMPARE(chart->visibleRows(), expected);
-    QCOMPARE(viewport()->cursor().shape(), Qt::CrossCursor);
+    QCOMPARE(view()->cursor().shape(), Qt::CrossCursor);
 }
 
 void tst_Interaction::keys_data()
@@ -322,23 +315,18 @@ void tst_Interaction::resetShowsWholeRecording()
         QTest::keyClick(view(), Qt::Key_Escape);
     }
     QCOMPARE(chart->visibleRows(), (RowRange{1, 1001}));
-    const auto *axis =
-        qobject_cast<QValueAxis *>(chart->chartItem()->axes(Qt::Horizontal).constFirst());
-    QCOMPARE(axis->min(), 1.0);
-    QCOMPARE(axis->max(), 1001.0);
+    QCOMPARE(DataChartProbe::map(*chart).rows(), (AxisSpan{1, 1001}));
 }
 
 void tst_Interaction::newRowCountShowsAllRows()
 {
-    chart->setVisibleRows(100, 200);
+    DataChartProbe::navigator(*chart).setRows(100, 200);
     // The same count keeps the range: the window re-evaluates the same file.
     fill(*chart, 1001, [](int, int) { return 1.0; });
     QCOMPARE(chart->visibleRows(), (RowRange{100, 200}));
     fill(*chart, 1500, [](int, int) { return 1.0; });
     QCOMPARE(chart->visibleRows(), (RowRange{1, 1500}));
-    const auto *axis =
-        qobject_cast<QValueAxis *>(chart->chartItem()->axes(Qt::Horizontal).constFirst());
-    QCOMPARE(axis->max(), 1500.0);
+    QCOMPARE(DataChartProbe::map(*chart).rows().max, 1500.0);
 }
 
 void tst_Interaction::tinyGrids_data()
@@ -362,7 +350,7 @@ void tst_Interaction::tinyGrids()
     dragPlot(Qt::MiddleButton, Qt::NoModifier, 0.2, 0.8);
     QCOMPARE(chart->visibleRows(), all);
     mouse(QEvent::MouseMove, at(0.9), Qt::NoButton, Qt::NoButton);
-    QCOMPARE(interaction->readoutRow(), rows);
+    QCOMPARE(DataChartProbe::readout(*chart).row(), rows);
 }
 
 // A zoomed view is drawn from the rows it shows, not from the reduced whole.
@@ -375,27 +363,27 @@ void tst_Interaction::zoomedMillionRowsDrawSingleRows()
             return 1e6;
         return c <= 2 ? (r % 977) * 0.01 : Empty;
     });
-    QCOMPARE_LE(chart->drawnPoints(1).size(), 4 * static_cast<int>(plot().width()) + 4);
+    QCOMPARE_LE(DataChartProbe::drawnPoints(*chart, 1).size(),
+                4 * static_cast<int>(plot().width()) + 4);
 
-    interaction->zoomToRows(500'000, 500'100);
+    DataChartProbe::navigator(*chart).zoomToRows(500'000, 500'100);
     QCOMPARE(chart->visibleRows(), (RowRange{500'000, 500'100}));
     for (const int column : {1, 2}) {
-        const QList<QPointF> points = chart->drawnPoints(column);
+        const QList<QPointF> points = DataChartProbe::drawnPoints(*chart, column);
         QCOMPARE(points.size(), 101);
         for (int i = 0; i < points.size(); ++i)
             QCOMPARE(points[i], QPointF(500'000 + i, ((500'000 + i) % 977) * 0.01));
     }
-    QCOMPARE(chart->drawnPoints(3).size(), 0);
+    QCOMPARE(DataChartProbe::drawnPoints(*chart, 3).size(), 0);
     // The value axis fits the visible values, not the spike.
-    const auto *valueAxis =
-        qobject_cast<QValueAxis *>(chart->chartItem()->axes(Qt::Vertical).constFirst());
-    QCOMPARE_LE(valueAxis->min(), (500'000 % 977) * 0.01);
-    QCOMPARE_GE(valueAxis->max(), (500'100 % 977) * 0.01);
-    QCOMPARE_LT(valueAxis->max(), 100.0);
+    const ValueSpan values = DataChartProbe::map(*chart).values(0);
+    QCOMPARE_LE(values.low, (500'000 % 977) * 0.01);
+    QCOMPARE_GE(values.high, (500'100 % 977) * 0.01);
+    QCOMPARE_LT(values.high, 100.0);
 
     // One pixel more of wheel zoom still shows single rows.
     wheel(at(0.5), 120);
-    QCOMPARE(chart->drawnPoints(1).size(),
+    QCOMPARE(DataChartProbe::drawnPoints(*chart, 1).size(),
              chart->visibleRows().last - chart->visibleRows().first + 1);
 }
 
@@ -416,27 +404,31 @@ void tst_Interaction::hoverShowsNearestRow()
     QFETCH(int, row);
     fill(*chart, 11, [](int r, int c) { return r * 1.5 + c; });
     mouse(QEvent::MouseMove, at(fraction), Qt::NoButton, Qt::NoButton);
-    QCOMPARE(interaction->readoutRow(), row);
-    const QString expected = ReadoutText(chart->grid(), row, chart->rowFormat());
+    QCOMPARE(DataChartProbe::readout(*chart).row(), row);
+    const QString expected = ReadoutText(chart->grid(), row, DataChartProbe::rowFormat(*chart));
     QVERIFY(expected.startsWith(u"t%1\nZ: "_s.arg(row)));
-    QCOMPARE(interaction->shownReadout(), expected);
+    QCOMPARE(DataChartProbe::readout(*chart).text(), expected);
     QCOMPARE(view()->accessibleDescription(), expected);
-    QCOMPARE(interaction->xOfRow(row), plot().left() + (row - 1) * plot().width() / 10);
+    QCOMPARE(DataChartProbe::map(*chart).x(row), plot().left() + (row - 1) * plot().width() / 10);
 }
 
 void tst_Interaction::readoutFollowsZoomAndLeave()
 {
-    mouse(QEvent::MouseMove, at(0.5), Qt::NoButton, Qt::NoButton);
-    QCOMPARE(interaction->readoutRow(), 501);
+    const QPointF pointer = at(0.5);
+    mouse(QEvent::MouseMove, pointer, Qt::NoButton, Qt::NoButton);
+    QCOMPARE(DataChartProbe::readout(*chart).row(), 501);
     // Zooming in around a point left of the resting pointer moves other rows under it.
     wheel(at(0.25), 120);
-    QCOMPARE(interaction->readoutRow(), 451);
-    interaction->zoomToRows(1, 101);
-    QCOMPARE(interaction->readoutRow(), 51);
+    QCOMPARE(DataChartProbe::readout(*chart).row(), 451);
+    DataChartProbe::navigator(*chart).zoomToRows(1, 101);
+    // The row under the pointer, wherever the axes' room has put the plot.
+    const int under = static_cast<int>(std::lround(DataChartProbe::map(*chart).rowAt(pointer.x())));
+    QVERIFY(std::abs(under - 51) <= 1);
+    QCOMPARE(DataChartProbe::readout(*chart).row(), under);
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(viewport(), &leave);
-    QCOMPARE(interaction->readoutRow(), 0);
-    QCOMPARE(interaction->shownReadout(), QString());
+    QApplication::sendEvent(view(), &leave);
+    QCOMPARE(DataChartProbe::readout(*chart).row(), 0);
+    QCOMPARE(DataChartProbe::readout(*chart).text(), QString());
     QVERIFY(!view()->accessibleDescription().isEmpty());
 }
 
@@ -448,28 +440,30 @@ void tst_Interaction::hidingColumns()
     fill(*chart, 101, [](int r, int c) {
         return c == 1 ? std::sin(r * 0.1) : c == 2 ? 100.0 * r : 5.0;
     });
-    const ValueScale both = chart->valueScale(1);
+    const ValueScale both = DataChartProbe::valueScale(*chart, 1);
     QVERIFY(both.high >= 10000);
 
-    emit chart->legendMarker(2)->clicked();
+    const QPointF entry = DataChartProbe::legendEntryRect(*chart, 2).center();
+    mouse(QEvent::MouseButtonPress, entry, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, entry, Qt::LeftButton, Qt::NoButton);
     QVERIFY(!chart->isColumnShown(2));
-    QVERIFY(chart->drawnPoints(2).isEmpty());
-    QCOMPARE(chart->drawnPoints(1).size(), 101);
-    QVERIFY(chart->valueScale(1).high <= 2); // fitted to Z alone
-    QVERIFY(chart->legendMarker(2)->font().strikeOut());
-    QVERIFY(chart->legendMarker(2)->isVisible());
+    QVERIFY(DataChartProbe::drawnPoints(*chart, 2).isEmpty());
+    QCOMPARE(DataChartProbe::drawnPoints(*chart, 1).size(), 101);
+    QVERIFY(DataChartProbe::valueScale(*chart, 1).high <= 2);       // fitted to Z alone
+    QVERIFY(!DataChartProbe::legendEntryRect(*chart, 2).isEmpty()); // the entry stays
     QCOMPARE(chart->cellValue(7, 2), std::optional(700.0));
-    QVERIFY(!chart->rowFormat().drawn[1]); // nor read out
+    QVERIFY(!DataChartProbe::rowFormat(*chart).drawn[1]); // nor read out
 
     // Keys 1 to 4, wherever the focus is in the window.
     QTest::keyClick(view(), Qt::Key_2);
     QVERIFY(chart->isColumnShown(2));
-    QCOMPARE(chart->valueScale(1), both);
+    QCOMPARE(DataChartProbe::valueScale(*chart, 1), both);
     for (const int key : {Qt::Key_1, Qt::Key_3, Qt::Key_4})
         QTest::keyClick(view(), Qt::Key(key));
     QVERIFY(!chart->isColumnShown(1) && !chart->isColumnShown(3) && !chart->isColumnShown(4));
     // Nothing of V and h drawn: their axes take no room.
-    QVERIFY(chart->valueAxisLabels(3).isEmpty() && chart->valueAxisLabels(4).isEmpty());
+    QVERIFY(DataChartProbe::valueAxisLabels(*chart, 3).isEmpty()
+            && DataChartProbe::valueAxisLabels(*chart, 4).isEmpty());
 }
 
 // Where Z and x lie on the same pixels, Z is what is seen.
@@ -477,11 +471,11 @@ void tst_Interaction::firstColumnDrawnOnTop()
 {
     fill(*chart, 101, [](int r, int c) { return c <= 2 ? std::sin(r * 0.1) : Empty; });
     QCoreApplication::processEvents();
-    const QImage image = view()->viewport()->grab().toImage();
+    const QImage image = view()->grab().toImage();
     // The plot's pixels only, not the legend's.
     const qreal ratio = image.devicePixelRatio();
-    const QPointF topLeft = ChartGestures::viewportPoint(*chart, plot().topLeft()) * ratio;
-    const QPointF bottomRight = ChartGestures::viewportPoint(*chart, plot().bottomRight()) * ratio;
+    const QPointF topLeft = (plot().topLeft()) * ratio;
+    const QPointF bottomRight = (plot().bottomRight()) * ratio;
     int red = 0;
     int green = 0;
     for (int y = int(topLeft.y()) + 1; y < int(bottomRight.y()); ++y) {
@@ -534,7 +528,7 @@ void tst_Interaction::spanGestures()
     QFETCH(QList<Gesture>, gestures);
     QFETCH(std::optional<RowRange>, span);
     if (before)
-        interaction->markSpan(before->first, before->last);
+        DataChartProbe::span(*chart).markSpan(before->first, before->last);
     for (const Gesture &gesture : gestures) {
         if (gesture.kind == Gesture::Click) {
             mouse(QEvent::MouseButtonPress, at(gesture.from), Qt::LeftButton, Qt::LeftButton,
@@ -545,7 +539,7 @@ void tst_Interaction::spanGestures()
             dragPlot(Qt::LeftButton, gesture.modifiers, gesture.from, gesture.to);
         }
     }
-    QCOMPARE(interaction->span(), span);
+    QCOMPARE(DataChartProbe::span(*chart).span(), span);
 }
 
 void tst_Interaction::spanKeys_data()
@@ -580,7 +574,7 @@ void tst_Interaction::spanKeys()
     QFETCH(std::optional<RowRange>, span);
     for (const QKeyCombination key : keys)
         QTest::keyClick(view(), key.key(), key.keyboardModifiers());
-    QCOMPARE(interaction->span(), span);
+    QCOMPARE(DataChartProbe::span(*chart).span(), span);
     QCOMPARE(chart->visibleRows(), (RowRange{1, 1001}));
 }
 
@@ -589,30 +583,31 @@ void tst_Interaction::spanKeys()
 // takes it away.
 void tst_Interaction::spanIsShownAndRead()
 {
-    interaction->markSpan(201, 401);
-    const SpanTable table = interaction->spanTable();
+    DataChartProbe::span(*chart).markSpan(201, 401);
+    const SpanTable table = DataChartProbe::span(*chart).table();
     QVERIFY(table.heading.contains(u"t201 – t401"_s));
     QCOMPARE(table.rows.size(), std::size_t{6}); // Z and x in g as well
     QCOMPARE(view()->accessibleDescription(), table.spoken());
     mouse(QEvent::MouseMove, at(0.5), Qt::NoButton, Qt::NoButton);
-    QCOMPARE(view()->accessibleDescription(), interaction->shownReadout());
+    QCOMPARE(view()->accessibleDescription(), DataChartProbe::readout(*chart).text());
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(viewport(), &leave);
+    QApplication::sendEvent(view(), &leave);
     QCOMPARE(view()->accessibleDescription(), table.spoken());
 
     // The same count keeps it (the window re-evaluates the same file)...
     fill(*chart, 1001, [](int, int) { return 2.0; });
-    QCOMPARE(interaction->span(), std::optional(RowRange{201, 401}));
-    QCOMPARE(interaction->spanTable().rows.front().value(1), chart->rowFormat().valueText(1, 2.0));
+    QCOMPARE(DataChartProbe::span(*chart).span(), std::optional(RowRange{201, 401}));
+    QCOMPARE(DataChartProbe::span(*chart).table().rows.front().value(1),
+             DataChartProbe::rowFormat(*chart).valueText(1, 2.0));
     // ... another one does not.
     fill(*chart, 1500, [](int, int) { return 2.0; });
-    QCOMPARE(interaction->span(), std::optional<RowRange>());
+    QCOMPARE(DataChartProbe::span(*chart).span(), std::optional<RowRange>());
     QVERIFY(!view()->accessibleDescription().isEmpty());
 }
 
 void tst_Interaction::jumpsAndTakingBack()
 {
-    chart->setVisibleRows(401, 501);
+    DataChartProbe::navigator(*chart).setRows(401, 501);
     QTest::keyClick(view(), Qt::Key_End);
     QCOMPARE(chart->visibleRows(), (RowRange{901, 1001}));
     QTest::keyClick(view(), Qt::Key_Home);
@@ -626,7 +621,8 @@ void tst_Interaction::jumpsAndTakingBack()
     QCOMPARE(chart->visibleRows(), (RowRange{901, 1001}));
     mouse(QEvent::MouseButtonPress, at(0.5), Qt::BackButton, Qt::BackButton);
     QCOMPARE(chart->visibleRows(), (RowRange{401, 501}));
-    QVERIFY(!interaction->showPreviousView()); // setVisibleRows is no step of the user's
+    QVERIFY(!DataChartProbe::navigator(*chart)
+                 .showPreviousView()); // setVisibleRows is no step of the user's
 }
 
 // The wheel over a value axis zooms that scale alone around the value
@@ -634,51 +630,49 @@ void tst_Interaction::jumpsAndTakingBack()
 void tst_Interaction::valueScaleWheel()
 {
     fill(*chart, 1001, [](int r, int c) { return c == 1 ? std::sin(r * 0.01) * 10 : c * 1.0 * r; });
-    const ValueScale fitted = chart->valueScale(1);
-    const ValueScale speed = chart->valueScale(3);
+    const ValueScale fitted = DataChartProbe::valueScale(*chart, 1);
+    const ValueScale speed = DataChartProbe::valueScale(*chart, 3);
     const QRectF area = plot();
-    const QPointF onAxis =
-        ChartGestures::viewportPoint(*chart, QPointF(area.left() - 10, area.center().y()));
+    const QPointF onAxis = (QPointF(area.left() - 10, area.center().y()));
     wheel(onAxis, 240);
-    const ValueScale zoomed = chart->valueScale(1);
+    const ValueScale zoomed = DataChartProbe::valueScale(*chart, 1);
     QVERIFY(zoomed.high - zoomed.low < 0.7 * (fitted.high - fitted.low));
     QVERIFY(std::abs((zoomed.low + zoomed.high) / 2 - (fitted.low + fitted.high) / 2) < 1);
-    QCOMPARE(chart->valueScale(3), speed);
+    QCOMPARE(DataChartProbe::valueScale(*chart, 3), speed);
     QCOMPARE(chart->visibleRows(), (RowRange{1, 1001}));
     // Kept while time is zoomed.
     QTest::keyClick(view(), Qt::Key_Plus);
-    QCOMPARE(chart->valueScale(1), zoomed);
+    QCOMPARE(DataChartProbe::valueScale(*chart, 1), zoomed);
     QTest::keyClick(view(), Qt::Key_Escape);
-    QCOMPARE(chart->valueScale(1), fitted);
+    QCOMPARE(DataChartProbe::valueScale(*chart, 1), fitted);
 }
 
 void tst_Interaction::helpUntilTheNextKeyOrClick()
 {
     QTest::keyClick(view(), Qt::Key_F1);
-    QVERIFY(interaction->isHelpShown());
+    QVERIFY(DataChartProbe::help(*chart).isShown());
     // The key that closes the help does nothing else.
     QTest::keyClick(view(), Qt::Key_Plus);
-    QVERIFY(!interaction->isHelpShown());
+    QVERIFY(!DataChartProbe::help(*chart).isShown());
     QCOMPARE(chart->visibleRows(), (RowRange{1, 1001}));
     QTest::keyClick(view(), Qt::Key_Question, Qt::ShiftModifier);
-    QVERIFY(interaction->isHelpShown());
+    QVERIFY(DataChartProbe::help(*chart).isShown());
     // Modifiers alone keep it.
     QTest::keyClick(view(), Qt::Key_Shift);
-    QVERIFY(interaction->isHelpShown());
+    QVERIFY(DataChartProbe::help(*chart).isShown());
     mouse(QEvent::MouseButtonPress, at(0.3), Qt::LeftButton, Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, at(0.3), Qt::LeftButton, Qt::NoButton);
-    QVERIFY(!interaction->isHelpShown());
+    QVERIFY(!DataChartProbe::help(*chart).isShown());
 }
 
 // Assistive technology reads a chart whose legend entries are check boxes
 // that show or hide their series, and a scroll bar over the recording.
 void tst_Interaction::accessibleParts()
 {
-    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(chart->chartView());
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(chart.get());
     QVERIFY(view);
     QCOMPARE(view->role(), QAccessible::Chart);
     QCOMPARE(view->text(QAccessible::Name), u"Diagramm"_s);
-    QCOMPARE(QAccessible::queryAccessibleInterface(chart.get())->role(), QAccessible::Grouping);
     QCOMPARE(view->childCount(), 5);
     const QStringList names{u"Z"_s, u"x"_s, u"V"_s, u"h"_s};
     for (int column = 1; column <= 4; ++column) {
@@ -693,12 +687,11 @@ void tst_Interaction::accessibleParts()
     x->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     QVERIFY(!chart->isColumnShown(2));
     QVERIFY(!x->state().checked);
-    QVERIFY(x->rect().intersects(
-        chart->chartView()->rect().translated(chart->chartView()->mapToGlobal(QPoint(0, 0)))));
+    QVERIFY(x->rect().intersects(chart->rect().translated(chart->mapToGlobal(QPoint(0, 0)))));
 
     QAccessibleInterface *overview = view->child(4);
     QCOMPARE(overview->role(), QAccessible::ScrollBar);
-    chart->setVisibleRows(101, 201);
+    DataChartProbe::navigator(*chart).setRows(101, 201);
     QCOMPARE(overview->valueInterface()->currentValue().toInt(), 101);
     QCOMPARE(overview->valueInterface()->maximumValue().toInt(), 901);
     overview->valueInterface()->setCurrentValue(5000);

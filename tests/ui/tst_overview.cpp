@@ -1,4 +1,4 @@
-#include "chart/ChartInteraction.h"
+#include "chart/ColumnSpans.h"
 #include "chart/DataChart.h"
 #include "chart/OverviewStrip.h"
 #include "ChartGestures.h"
@@ -31,20 +31,26 @@ void tst_Overview::columnSpans_data()
         << std::vector<PixelSpan>{{5, 5}, {5, 5}, {5, 5}, {5, 5}};
     QTest::newRow("a column's extremes") << QList<QPointF>{{0.2, 1}, {0.4, 9}, {0.6, 4}}
                                          << std::vector<PixelSpan>{{1, 9}, {1, 0}, {1, 0}, {1, 0}};
-    // A jump between columns joins them, as the line between the points would.
+    // A steep line shares its rows out between the columns it crosses,
+    // without a gap: each column takes the rows whose centres it crosses.
     QTest::newRow("joined to the column before")
         << QList<QPointF>{{0.5, 1}, {1.5, 9}, {2.5, 9.5}, {3.5, 0.5}}
-        << std::vector<PixelSpan>{{5, 9}, {1, 5}, {0, 5}, {5, 9}};
+        << std::vector<PixelSpan>{{5, 9}, {1, 4}, {0, 4}, {5, 9}};
     QTest::newRow("values beyond the strip, no line past the ends")
         << QList<QPointF>{{1.5, 20}, {2.5, -5}}
-        << std::vector<PixelSpan>{{1, 0}, {0, 5}, {5, 9}, {1, 0}};
+        << std::vector<PixelSpan>{{1, 0}, {0, 1}, {2, 9}, {1, 0}};
+    // A shallow line keeps one pixel per column: the row at its middle.
+    QTest::newRow("shallow, one pixel a column")
+        << QList<QPointF>{{0, 4.2}, {4, 5.8}}
+        << std::vector<PixelSpan>{{5, 5}, {5, 5}, {4, 4}, {4, 4}};
 }
 
 void tst_Overview::columnSpans()
 {
     QFETCH(QList<QPointF>, points);
     QFETCH(std::vector<PixelSpan>, spans);
-    const std::vector<PixelSpan> computed = ColumnSpans(points, 0, 4, 4, 0, 10, 10);
+    const std::vector<PixelSpan> computed =
+        ColumnSpans(points, PlotMap(QRectF(0, 0, 4, 10), {0, 4}, {ValueSpan{0, 10}}), 0);
     QCOMPARE(computed.size(), spans.size());
     for (std::size_t i = 0; i < spans.size(); ++i) {
         QCOMPARE(computed[i].top, spans[i].top);
@@ -82,37 +88,37 @@ std::unique_ptr<DataChart> Recording(int rows, double sampleInterval)
 void tst_Overview::showsWhereTheViewLies()
 {
     DataChart design;
-    QVERIFY(design.overview()->area().isEmpty());
+    QVERIFY(DataChartProbe::overview(design).area().isEmpty());
 
     const std::unique_ptr<DataChart> chart = Recording(1001, 0.01);
     QVERIFY(chart);
-    const OverviewStrip *overview = chart->overview();
+    const OverviewStrip *overview = &DataChartProbe::overview(*chart);
     QTRY_VERIFY(overview->area().width() > 100);
-    const QRectF plot = chart->chartItem()->plotArea();
+    const QRectF plot = DataChartProbe::plotArea(*chart);
     QCOMPARE(overview->area().left(), plot.left());
     QCOMPARE(overview->area().width(), plot.width());
     QVERIFY(overview->area().top() > plot.bottom());
     QCOMPARE(overview->viewBox().left(), overview->area().left());
     QCOMPARE(overview->viewBox().right(), overview->area().right());
 
-    chart->setVisibleRows(251, 501);
+    DataChartProbe::navigator(*chart).setRows(251, 501);
     const QRectF box = overview->viewBox();
-    QVERIFY(std::abs(box.left() - overview->xOfRow(251)) < 0.01);
-    QVERIFY(std::abs(box.right() - overview->xOfRow(501)) < 0.01);
-    QVERIFY(std::abs(overview->xOfRow(501) - overview->area().left() - overview->area().width() / 2)
-            < 0.01);
+    QVERIFY(std::abs(box.left() - overview->map().x(251)) < 0.01);
+    QVERIFY(std::abs(box.right() - overview->map().x(501)) < 0.01);
+    QVERIFY(
+        std::abs(overview->map().x(501) - overview->area().left() - overview->area().width() / 2)
+        < 0.01);
 }
 
 void tst_Overview::dragAndClickMoveTheView()
 {
     const std::unique_ptr<DataChart> chart = Recording(1001, 0.01);
     QVERIFY(chart);
-    const OverviewStrip *overview = chart->overview();
+    const OverviewStrip *overview = &DataChartProbe::overview(*chart);
     QTRY_VERIFY(overview->area().width() > 100);
-    chart->setVisibleRows(1, 101);
+    DataChartProbe::navigator(*chart).setRows(1, 101);
     const auto at = [&](double row) {
-        return ChartGestures::viewportPoint(
-            *chart, QPointF(overview->xOfRow(row), overview->area().center().y()));
+        return (QPointF(overview->map().x(row), overview->area().center().y()));
     };
     using ChartGestures::mouse;
     // Grabbed in its middle and dragged by 300 rows.
@@ -125,7 +131,7 @@ void tst_Overview::dragAndClickMoveTheView()
     };
     QVERIFY2(near(chart->visibleRows(), 301), QTest::toString(chart->visibleRows()));
     // One step back for the whole drag.
-    QVERIFY(chart->interaction()->showPreviousView());
+    QVERIFY(DataChartProbe::navigator(*chart).showPreviousView());
     QCOMPARE(chart->visibleRows(), DataChart::RowRange({1, 101}));
     // A click beside the box brings its middle there.
     mouse(*chart, QEvent::MouseButtonPress, at(801), Qt::LeftButton, Qt::LeftButton);

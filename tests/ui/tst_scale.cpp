@@ -1,20 +1,15 @@
 // The chart at scale: a one-record spike in a million records must still be
-// drawn, reducing the points of a small file must not change its drawing
-// from what Qt Charts draws of every point, and a file of one record shows
+// drawn, a small file is drawn point by point, and a file of one record shows
 // that record.
 
 #include "ChartGestures.h"
 #include "LoggerFixture.h"
 #include "WindowFixture.h"
 
-#include "chart/DataChart.h"
+#include "chart/PlotLines.h"
 #include "window/Form1.h"
 
-#include <QChart>
-#include <QChartView>
-#include <QGraphicsItem>
 #include <QImage>
-#include <QLineSeries>
 #include <QTest>
 
 #include <cmath>
@@ -22,6 +17,10 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// The series' colours, in column order.
+constexpr QRgb ColumnColours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255),
+                                  qRgb(255, 255, 0)};
 
 // Records whose Z and x counts are 512 (no acceleration), but for one record.
 QByteArray flatBytes(int records, int spikeRecord, std::uint16_t spikeZ)
@@ -70,7 +69,6 @@ private slots:
 
 private:
     void load(const QString &name, const QByteArray &bytes);
-    QChartView *view() const { return chart()->findChild<QChartView *>(); }
     QImage rendered() const;
 };
 
@@ -100,14 +98,7 @@ void tst_Scale::load(const QString &name, const QByteArray &bytes)
 
 QImage tst_Scale::rendered() const
 {
-    // A new layout of the chart (an axis hidden or shown) rebuilds the
-    // drawing afterwards.
-    QRectF plot;
-    for (int round = 0; round < 5 && plot != chart()->chartItem()->plotArea(); ++round) {
-        plot = chart()->chartItem()->plotArea();
-        QCoreApplication::processEvents();
-    }
-    return view()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return chart()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 void tst_Scale::spikeInMillionRecordsIsDrawn()
@@ -119,29 +110,26 @@ void tst_Scale::spikeInMillionRecordsIsDrawn()
     clickBox(u"chkh"_s);
     load(u"spike.bin"_s, flatBytes(records, spikeRecord, 1023));
 
-    QLineSeries *z = chart()->series(1);
     QCOMPARE(chart()->rowCount(), records);
     const double spike = *chart()->cellValue(spikeRecord, 1);
     QVERIFY(spike > 600);
     // Reduced to a few points per pixel column, yet the spike's row is among them.
-    const QList<QPointF> drawn = chart()->drawnPoints(1);
+    const QList<QPointF> drawn = DataChartProbe::drawnPoints(*chart(), 1);
     QVERIFY(drawn.size() < records / 100);
     QVERIFY(drawn.contains(QPointF(spikeRecord, spike)));
 
     const QImage image = rendered();
     // Fractional, not rounded to a whole pixel.
-    const QPointF top = ChartGestures::viewportPoint(
-        *chart(), chart()->chartItem()->mapToPosition(QPointF(spikeRecord, spike), z));
-    const QPointF base = ChartGestures::viewportPoint(
-        *chart(), chart()->chartItem()->mapToPosition(QPointF(spikeRecord, 0), z));
+    const QPointF top = DataChartProbe::position(*chart(), 1, spikeRecord, spike);
+    const QPointF base = DataChartProbe::position(*chart(), 1, spikeRecord, 0);
     QVERIFY(base.y() - top.y() > 50);
-    const QRgb colour = z->pen().color().rgb();
+    const QRgb colour = qRgb(255, 0, 0);
     // Columns of the plot area (not the legend) that hold the colour of channel Z high above the
     // zero line: only the spike's own (within a pixel of rounding).
     const int high = static_cast<int>(std::lround((top.y() + base.y()) / 2));
     // The pixel column the spike's x lies in.
     const int spikeX = static_cast<int>(std::floor(top.x()));
-    const QRect plot = view()->mapFromScene(chart()->chartItem()->plotArea()).boundingRect();
+    const QRect plot = DataChartProbe::plotArea(*chart()).toAlignedRect();
     QList<int> columns;
     for (int x = std::max(plot.left(), 0); x <= std::min(plot.right(), image.width() - 1); ++x) {
         for (int y = static_cast<int>(std::floor(top.y())) - 1; y <= high; ++y) {
@@ -169,39 +157,59 @@ void tst_Scale::smallFileDrawsAsEveryPoint()
 {
     QFETCH(int, records);
     load(u"small.bin"_s, wavyBytes(records));
-    // One column at a time: the lines lie over each other in another order
-    // than Qt Charts stacks its series.
+    // One column at a time, so that no line covers another.
     for (int column = 1; column <= DataChart::ColumnCount; ++column) {
         for (int other = 1; other <= DataChart::ColumnCount; ++other)
             chart()->setColumnShown(other, other == column);
-        chart()->linesItem()->show();
         const QImage reduced = rendered();
 
-        // The same chart with every cell as a point of its series, drawn by Qt Charts.
-        chart()->linesItem()->hide();
-        QList<QPointF> every;
+        // Every cell as a point, drawn through the chart's map alone.
+        const QRgb colour = ColumnColours[column - 1];
+        std::array<QList<QPointF>, PlotLines::LineCount> every;
         for (int row = 1; row <= records; ++row)
-            every.append(QPointF(row, *chart()->cellValue(row, column)));
-        chart()->series(column)->replace(every);
-        const QImage full = rendered();
-        chart()->series(column)->clear();
-        QCOMPARE(reduced.size(), full.size());
-        QVERIFY2(reduced == full, qPrintable(u"column %1: the reduced drawing differs from Qt "
-                                             u"Charts drawing every point"_s.arg(column)));
+            every[static_cast<std::size_t>(column - 1)].append(
+                QPointF(row, *chart()->cellValue(row, column)));
+        std::array<QPen, PlotLines::LineCount> pens;
+        for (std::size_t i = 0; i < pens.size(); ++i)
+            pens[i] = QPen(QColor(ColumnColours[i]), 1);
+        PlotLines lines(pens);
+        lines.setLines(every, DataChartProbe::map(*chart()));
+        QImage full(reduced.size(), QImage::Format_RGB32);
+        full.setDevicePixelRatio(reduced.devicePixelRatio());
+        full.fill(Qt::white);
+        lines.draw(full);
+
+        // Inside the plot: the axes are drawn over its edges.
+        const QRect plot = DataChartProbe::plotArea(*chart()).toAlignedRect();
+        const qreal ratio = reduced.devicePixelRatio();
+        int pixels = 0;
+        for (int y = qFloor(plot.top() * ratio) + 1; y < qCeil(plot.bottom() * ratio) - 1; ++y) {
+            for (int x = qFloor(plot.left() * ratio) + 1; x < qCeil(plot.right() * ratio) - 1;
+                 ++x) {
+                const bool drawn = reduced.pixel(x, y) == colour;
+                pixels += drawn ? 1 : 0;
+                QVERIFY2(drawn == (full.pixel(x, y) == colour),
+                         qPrintable(u"column %1 at %2,%3: the reduced drawing differs from every "
+                                    u"point drawn"_s.arg(column)
+                                        .arg(x)
+                                        .arg(y)));
+            }
+        }
+        QVERIFY(pixels > records / 4);
     }
 }
 
-// Qt Charts draws nothing of a series of one point; the chart draws a dot.
+// A series of one point is drawn as a dot.
 void tst_Scale::oneRecordShowsItsPoint()
 {
     load(u"one.bin"_s, wavyBytes(1));
     QCOMPARE(chart()->rowCount(), 1);
-    const QRect plot = view()->mapFromScene(chart()->chartItem()->plotArea()).boundingRect();
+    const QRect plot = DataChartProbe::plotArea(*chart()).toAlignedRect();
     for (int column = 1; column <= DataChart::ColumnCount; ++column) {
         for (int other = 1; other <= DataChart::ColumnCount; ++other)
             chart()->setColumnShown(other, other == column);
         const QImage image = rendered();
-        const QRgb colour = chart()->series(column)->pen().color().rgb();
+        const QRgb colour = ColumnColours[column - 1];
         int pixels = 0;
         for (int y = std::max(plot.top(), 0); y <= std::min(plot.bottom(), image.height() - 1);
              ++y) {

@@ -1,7 +1,6 @@
 #include "LoggerFixture.h"
 #include "WindowFixture.h"
 
-#include "chart/ChartInteraction.h"
 #include "chart/DataChart.h"
 #include "chart/OverviewStrip.h"
 #include "chart/SpanText.h"
@@ -12,15 +11,12 @@
 #include "window/OpenFileDialog.h"
 
 #include <QApplication>
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QHelpEvent>
-#include <QLegend>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -239,9 +235,9 @@ void tst_WindowIntegration::tabOrder()
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     // The chart has the focus from the start, so its keys work at once.
-    const QList<QWidget *> expected{chart()->chartView(), form->findChild<QWidget *>(u"Command1"_s),
+    const QList<QWidget *> expected{chart(), form->findChild<QWidget *>(u"Command1"_s),
                                     form->findChild<QWidget *>(u"chkh"_s),
-                                    form->findChild<QWidget *>(u"chkg"_s), chart()->chartView()};
+                                    form->findChild<QWidget *>(u"chkg"_s), chart()};
     QList<QWidget *> order{QApplication::focusWidget()};
     for (int i = 1; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -254,39 +250,39 @@ void tst_WindowIntegration::loadShowsWholeRecordingToggleKeepsZoom()
 {
     const QString first = recording(u"first.bin"_s, 5000);
     loadThroughDialog(first);
-    chart()->setVisibleRows(100, 200);
-    chart()->interaction()->markSpan(120, 180);
+    DataChartProbe::navigator(*chart()).setRows(100, 200);
+    DataChartProbe::span(*chart()).markSpan(120, 180);
 
     clickBox(u"chkg"_s);
     QVERIFY(!box(u"chkg"_s)->isChecked());
     QCOMPARE(chart()->cellValue(150, 3), std::optional(0.0));
     QCOMPARE(chart()->visibleRows(), (RowRange{100, 200}));
     // The span stays too, its figures those of the new cells.
-    QCOMPARE(chart()->interaction()->span(), std::optional(RowRange{120, 180}));
-    QCOMPARE(chart()->interaction()->spanTable().rows.size(), std::size_t{6});
-    QCOMPARE(chart()->interaction()->spanTable().rows[4].value(1),
-             chart()->rowFormat().valueText(3, 0));
+    QCOMPARE(DataChartProbe::span(*chart()).span(), std::optional(RowRange{120, 180}));
+    QCOMPARE(DataChartProbe::span(*chart()).table().rows.size(), std::size_t{6});
+    QCOMPARE(DataChartProbe::span(*chart()).table().rows[4].value(1),
+             DataChartProbe::rowFormat(*chart()).valueText(3, 0));
 
     // The same file again, by the button and by a drop, and then another one:
     // the whole recording, without a span.
     loadThroughDialog(first);
     QCOMPARE(chart()->visibleRows(), (RowRange{1, 5000}));
-    QCOMPARE(chart()->interaction()->span(), std::optional<RowRange>());
-    chart()->setVisibleRows(100, 200);
+    QCOMPARE(DataChartProbe::span(*chart()).span(), std::optional<RowRange>());
+    DataChartProbe::navigator(*chart()).setRows(100, 200);
     QCOMPARE(drop({QUrl::fromLocalFile(first)}), std::pair(true, true));
     QTRY_COMPARE(chart()->visibleRows(), (RowRange{1, 5000}));
-    chart()->setVisibleRows(100, 200);
+    DataChartProbe::navigator(*chart()).setRows(100, 200);
     loadThroughDialog(recording(u"second.bin"_s, 3000));
     QCOMPARE(chart()->visibleRows(), (RowRange{1, 3000}));
 
     // A failed load keeps the zoom and the span with the display.
-    chart()->setVisibleRows(100, 200);
-    chart()->interaction()->markSpan(120, 180);
+    DataChartProbe::navigator(*chart()).setRows(100, 200);
+    DataChartProbe::span(*chart()).markSpan(120, 180);
     loadThroughDialog(dir->filePath(u"missing.bin"_s));
     QCOMPARE(messages.size(), 1);
     messages.clear();
     QCOMPARE(chart()->visibleRows(), (RowRange{100, 200}));
-    QCOMPARE(chart()->interaction()->span(), std::optional(RowRange{120, 180}));
+    QCOMPARE(DataChartProbe::span(*chart()).span(), std::optional(RowRange{120, 180}));
 }
 
 // The chart's keys reach it from every control of the window, while the
@@ -304,7 +300,7 @@ void tst_WindowIntegration::chartKeysWhereverTheFocusIs()
     QTest::keyClick(height, Qt::Key_Right);
     QCOMPARE(chart()->visibleRows(), (RowRange{301, 801}));
     QTest::keyClick(height, Qt::Key_M);
-    QVERIFY(chart()->interaction()->span());
+    QVERIFY(DataChartProbe::span(*chart()).span());
     QTest::keyClick(height, Qt::Key_4);
     QVERIFY(!chart()->isColumnShown(4));
     QVERIFY(height->isChecked()); // hiding is not the box's clearing
@@ -313,7 +309,7 @@ void tst_WindowIntegration::chartKeysWhereverTheFocusIs()
     QVERIFY(!height->isChecked());
     QCOMPARE(chart()->cellValue(900, 4), std::optional(0.0)); // read again
     QCOMPARE(chart()->visibleRows(), (RowRange{301, 801}));
-    QVERIFY(chart()->interaction()->span());
+    QVERIFY(DataChartProbe::span(*chart()).span());
     QTest::keyClick(height, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), box(u"chkg"_s));
 
@@ -331,16 +327,18 @@ void tst_WindowIntegration::chartKeysRestWhileADialogIsOpen()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(QApplication::activeModalWidget(), &dialog);
-    for (QWidget *target : std::initializer_list<QWidget *>{&dialog, chart()->chartView()}) {
+    for (QWidget *target : std::initializer_list<QWidget *>{&dialog, chart()}) {
         QTest::keyClick(target, Qt::Key_Plus);
         QTest::keyClick(target, Qt::Key_M);
         QTest::keyClick(target, Qt::Key_F1);
     }
     QCOMPARE(chart()->visibleRows(), (RowRange{1, 1001}));
-    QVERIFY(!chart()->interaction()->span());
-    QVERIFY(!chart()->interaction()->isHelpShown());
+    QVERIFY(!DataChartProbe::span(*chart()).span());
+    QVERIFY(!DataChartProbe::help(*chart()).isShown());
     dialog.close();
-    QTest::keyClick(chart()->chartView(), Qt::Key_Plus);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(chart(), Qt::Key_Plus);
     QCOMPARE(chart()->visibleRows(), (RowRange{251, 751}));
 }
 
@@ -352,20 +350,17 @@ void tst_WindowIntegration::tooltips()
     QVERIFY(box(u"chkg"_s)->toolTip().contains(u"Taste 3"_s));
     loadThroughDialog(recording(u"tips.bin"_s, 1001));
     QCoreApplication::processEvents();
-    const QChart *item = chart()->chartItem();
-    const QRectF plot = item->plotArea();
+    const QRectF plot = DataChartProbe::plotArea(*chart());
     const auto tipAt = [&](QPointF chartPoint) {
-        QWidget *viewport = chart()->chartView()->viewport();
-        const QPoint at = ChartGestures::viewportPoint(*chart(), chartPoint).toPoint();
-        QHelpEvent event(QEvent::ToolTip, at, viewport->mapToGlobal(at));
-        QApplication::sendEvent(viewport, &event);
+        const QPoint at = chartPoint.toPoint();
+        QHelpEvent event(QEvent::ToolTip, at, chart()->mapToGlobal(at));
+        QApplication::sendEvent(chart(), &event);
         return QToolTip::text();
     };
     QVERIFY(tipAt(plot.center()).isEmpty()); // the readout speaks there
     QVERIFY(tipAt(QPointF(plot.left() - 8, plot.center().y())).contains(u"Achse"_s));
-    const QRectF legend = item->legend()->geometry();
-    QVERIFY(tipAt(QPointF(legend.right() - 8, legend.center().y())).contains(u"einblenden"_s));
-    QVERIFY(tipAt(chart()->overview()->area().center()).contains(u"Übersicht"_s));
+    QVERIFY(tipAt(DataChartProbe::legendEntryRect(*chart(), 2).center()).contains(u"einblenden"_s));
+    QVERIFY(tipAt(DataChartProbe::overview(*chart()).area().center()).contains(u"Übersicht"_s));
     QVERIFY(tipAt(QPointF(plot.center().x(), plot.top() - 8)).contains(u"F1"_s));
 }
 

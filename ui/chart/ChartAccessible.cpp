@@ -1,40 +1,27 @@
 #include "ChartAccessible.h"
 
-#include "DataChart.h"
-#include "OverviewStrip.h"
-
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QChart>
-#include <QChartView>
-#include <QFontMetricsF>
-#include <QLegend>
 #include <QPointer>
+#include <QWidget>
 
+#include <algorithm>
 #include <array>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int EntryCount = DataChart::ColumnCount;
-
-// A rectangle of the chart item on the screen.
-QRect OnScreen(const DataChart &chart, const QRectF &area)
-{
-    const QChartView *view = chart.chartView();
-    const QRectF inViewport =
-        view->viewportTransform().mapRect(chart.chartItem()->mapRectToScene(area));
-    return QRect(view->viewport()->mapToGlobal(inViewport.topLeft().toPoint()),
-                 inViewport.size().toSize());
-}
+constexpr int EntryCount = 4;
 
 // A child of the chart that is no widget of its own.
 class ChartPart : public QAccessibleInterface {
 public:
-    ChartPart(DataChart *chart, QAccessibleInterface *parent) : m_chart(chart), m_parent(parent) {}
+    ChartPart(QWidget *widget, AccessibleChart *chart, QAccessibleInterface *parent)
+        : m_widget(widget), m_chart(chart), m_parent(parent)
+    {}
 
-    bool isValid() const override { return !m_chart.isNull(); }
+    bool isValid() const override { return !m_widget.isNull(); }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return m_parent->window(); }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
@@ -45,15 +32,22 @@ public:
     void setText(QAccessible::Text, const QString &) override {}
 
 protected:
-    QPointer<DataChart> m_chart;
+    // A rectangle of the chart on the screen.
+    QRect onScreen(const QRect &area) const
+    {
+        return area.isEmpty() ? QRect() : area.translated(m_widget->mapToGlobal(QPoint(0, 0)));
+    }
+
+    QPointer<QWidget> m_widget;
+    AccessibleChart *m_chart; // valid while the widget is
     QAccessibleInterface *m_parent;
 };
 
 // A legend entry: checked while its series is drawn.
 class LegendEntry : public ChartPart, public QAccessibleActionInterface {
 public:
-    LegendEntry(DataChart *chart, QAccessibleInterface *parent, int column)
-        : ChartPart(chart, parent), m_column(column)
+    LegendEntry(QWidget *widget, AccessibleChart *chart, QAccessibleInterface *parent, int column)
+        : ChartPart(widget, chart, parent), m_column(column)
     {}
 
     QString text(QAccessible::Text kind) const override
@@ -71,7 +65,7 @@ public:
     }
     QRect rect() const override
     {
-        return isValid() ? OnScreen(*m_chart, m_chart->legendEntryRect(m_column)) : QRect();
+        return isValid() ? onScreen(m_chart->legendEntryRect(m_column)) : QRect();
     }
     QAccessible::Role role() const override { return QAccessible::CheckBox; }
     QAccessible::State state() const override
@@ -118,15 +112,12 @@ public:
                 .arg(m_chart->rowCount());
         return {};
     }
-    QRect rect() const override
-    {
-        return isValid() ? OnScreen(*m_chart, m_chart->overview()->area()) : QRect();
-    }
+    QRect rect() const override { return isValid() ? onScreen(m_chart->overviewRect()) : QRect(); }
     QAccessible::Role role() const override { return QAccessible::ScrollBar; }
     QAccessible::State state() const override
     {
         QAccessible::State state;
-        state.invisible = !isValid() || m_chart->overview()->area().isEmpty();
+        state.invisible = !isValid() || m_chart->overviewRect().isEmpty();
         return state;
     }
     void *interface_cast(QAccessible::InterfaceType type) override
@@ -140,9 +131,7 @@ public:
     {
         if (!isValid())
             return;
-        const auto [first, last] = m_chart->visibleRows();
-        const int start = std::clamp(value.toInt(), 1, maximumValue().toInt());
-        m_chart->setVisibleRows(start, start + (last - first));
+        m_chart->setFirstVisibleRow(std::clamp(value.toInt(), 1, maximumValue().toInt()));
     }
     QVariant maximumValue() const override
     {
@@ -155,14 +144,14 @@ public:
     QVariant minimumStepSize() const override { return 1; }
 };
 
-// The view: a chart, with the entries and the overview as its children,
-// made once and kept as long as the view.
-class ChartViewAccessible : public QAccessibleWidget {
+// The chart, with the entries and the overview as its children, made once
+// and kept as long as the chart.
+class ChartWidgetAccessible : public QAccessibleWidget {
 public:
-    ChartViewAccessible(QChartView *view, DataChart *chart)
-        : QAccessibleWidget(view, QAccessible::Chart), m_chart(chart)
+    ChartWidgetAccessible(QWidget *widget, AccessibleChart *chart)
+        : QAccessibleWidget(widget, QAccessible::Chart), m_chart(chart)
     {}
-    ~ChartViewAccessible() override
+    ~ChartWidgetAccessible() override
     {
         for (const QAccessible::Id id : m_ids) {
             if (id != 0)
@@ -177,11 +166,10 @@ public:
             return nullptr;
         QAccessible::Id &id = m_ids[static_cast<std::size_t>(index)];
         if (id == 0) {
-            auto *self = const_cast<ChartViewAccessible *>(this);
-            QAccessibleInterface *part =
-                index < EntryCount
-                    ? static_cast<QAccessibleInterface *>(new LegendEntry(m_chart, self, index + 1))
-                    : new Overview(m_chart, self);
+            auto *self = const_cast<ChartWidgetAccessible *>(this);
+            QAccessibleInterface *part = index < EntryCount ? static_cast<QAccessibleInterface *>(
+                                             new LegendEntry(widget(), m_chart, self, index + 1))
+                                                            : new Overview(widget(), m_chart, self);
             id = QAccessible::registerAccessibleInterface(part);
         }
         return QAccessible::accessibleInterface(id);
@@ -207,31 +195,24 @@ public:
     }
 
 private:
-    DataChart *m_chart;
+    AccessibleChart *m_chart;
     mutable std::array<QAccessible::Id, EntryCount + 1> m_ids{};
 };
 
-QAccessibleInterface *ChartInterface(const QString &className, QObject *object)
+QAccessibleInterface *ChartInterface(const QString &, QObject *object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
-    if (className == u"DataChart"_s)
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Grouping);
-    // The view a DataChart makes for itself.
-    if (className == u"QtCharts::QChartView"_s || className == u"QChartView"_s) {
-        auto *chart = qobject_cast<DataChart *>(object->parent());
-        if (chart && chart->chartView() == object)
-            return new ChartViewAccessible(static_cast<QChartView *>(object), chart);
-    }
-    return nullptr;
+    auto *chart = dynamic_cast<AccessibleChart *>(object);
+    return chart ? new ChartWidgetAccessible(static_cast<QWidget *>(object), chart) : nullptr;
 }
 
-QAccessibleInterface *ChildOfView(QChartView *view, int index)
+QAccessibleInterface *ChildOfChart(QWidget *chart, int index)
 {
     if (!QAccessible::isActive())
         return nullptr;
-    QAccessibleInterface *chart = QAccessible::queryAccessibleInterface(view);
-    return chart ? chart->child(index) : nullptr;
+    QAccessibleInterface *widget = QAccessible::queryAccessibleInterface(chart);
+    return widget ? widget->child(index) : nullptr;
 }
 
 } // namespace
@@ -245,9 +226,9 @@ void InstallChartAccessibility()
     Q_UNUSED(installed)
 }
 
-void AnnounceColumnShown(QChartView *view, int column)
+void AnnounceColumnShown(QWidget *chart, int column)
 {
-    if (QAccessibleInterface *entry = ChildOfView(view, column - 1)) {
+    if (QAccessibleInterface *entry = ChildOfChart(chart, column - 1)) {
         QAccessible::State changed;
         changed.checked = true;
         QAccessibleStateChangeEvent event(entry, changed);
@@ -255,9 +236,9 @@ void AnnounceColumnShown(QChartView *view, int column)
     }
 }
 
-void AnnounceViewMoved(QChartView *view)
+void AnnounceViewMoved(QWidget *chart)
 {
-    if (QAccessibleInterface *overview = ChildOfView(view, EntryCount)) {
+    if (QAccessibleInterface *overview = ChildOfChart(chart, EntryCount)) {
         QAccessibleValueChangeEvent event(overview, overview->valueInterface()->currentValue());
         QAccessible::updateAccessibility(&event);
     }

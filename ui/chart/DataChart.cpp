@@ -1,26 +1,21 @@
 #include "DataChart.h"
 
-#include "ChartAccessible.h"
-#include "ChartAxes.h"
 #include "ChartColumns.h"
-#include "ChartInteraction.h"
+#include "ChartHelp.h"
 #include "Decimation.h"
 #include "NumberText.h"
-#include "OverviewStrip.h"
-#include "PlotLines.h"
+#include "tools/HelpTool.h"
+#include "tools/Navigator.h"
+#include "tools/ReadoutTool.h"
+#include "tools/SpanTool.h"
+#include "tools/WindowKeys.h"
 
-#include <QChart>
-#include <QChartView>
-#include <QCoreApplication>
-#include <QFontMetrics>
 #include <QFontMetricsF>
-#include <QGraphicsLayout>
-#include <QLegend>
-#include <QLegendMarker>
-#include <QLineSeries>
+#include <QHelpEvent>
 #include <QLocale>
-#include <QValueAxis>
-#include <QVBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 #include <charconv>
@@ -29,20 +24,16 @@
 #include <limits>
 #include <numbers>
 #include <span>
-#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 constexpr int DesignRowCount = 512;
-// Used until the chart has been shown and laid out.
-constexpr int FallbackPlotWidth = 1024;
-constexpr int FallbackPlotHeight = 600;
-// The strip of the whole recording under the time axis, in pixels.
-constexpr int OverviewHeight = 34;
+constexpr int Margin = 10;         // around everything, in pixels
+constexpr int OverviewHeight = 34; // the strip of the whole recording
 constexpr int OverviewGap = 6;
-constexpr int LegendGap = 4; // between the value axes and the legend's entries
+constexpr int LegendGap = 8; // between the value axes and the legend's entries
 
 // A whole number from 10 to 90 without meaning: a gentle wave looks calm and
 // costs little to draw at start (StartupForm1), where a zigzag over the whole
@@ -69,113 +60,113 @@ std::size_t Index(int column)
     return static_cast<std::size_t>(column - 1);
 }
 
+std::array<QPen, PlotLines::LineCount> LinePens()
+{
+    std::array<QPen, PlotLines::LineCount> pens;
+    for (std::size_t column = 0; column < pens.size(); ++column) {
+        // Thin lines without antialiasing paint fast (Show at 8190 records).
+        QPen pen{QColor(ChartColumns[column].colour)};
+        pen.setWidth(1);
+        pens[column] = pen;
+    }
+    return pens;
+}
+
+QList<QColor> LineColours()
+{
+    QList<QColor> colours;
+    for (const ChartColumn &column : ChartColumns)
+        colours.append(QColor(column.colour));
+    return colours;
+}
+
+// The finite values of rows first..last (from 1), from the block ranges
+// where they are known: a million rows cost a few thousand comparisons.
+ValueRange FiniteRangeOfRows(std::span<const double> values, std::span<const ValueRange> blocks,
+                             int first, int last)
+{
+    const auto begin = static_cast<std::size_t>(first - 1);
+    const auto end = std::min(static_cast<std::size_t>(last), values.size());
+    ValueRange range{std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity()};
+    if (begin >= end)
+        return range;
+    const auto take = [&range](ValueRange part) {
+        range.low = std::min(range.low, part.low);
+        range.high = std::max(range.high, part.high);
+    };
+    const std::size_t firstBlock = (begin + BlockRangeRows - 1) / BlockRangeRows;
+    const std::size_t endBlock = end / BlockRangeRows;
+    if (blocks.size() >= endBlock && endBlock > firstBlock) {
+        take(RangeOf(values.subspan(begin, firstBlock * BlockRangeRows - begin)));
+        for (std::size_t block = firstBlock; block < endBlock; ++block)
+            take(blocks[block]);
+        take(RangeOf(values.subspan(endBlock * BlockRangeRows, end - endBlock * BlockRangeRows)));
+    } else {
+        take(RangeOf(values.subspan(begin, end - begin)));
+    }
+    if (std::isfinite(range.low) && std::isfinite(range.high))
+        return range;
+    // An infinity among them: value by value, as the reduction leaves it out.
+    range = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (std::size_t i = begin; i < end; ++i) {
+        if (std::isfinite(values[i]))
+            take({values[i], values[i]});
+    }
+    return range;
+}
+
 } // namespace
 
 DataChart::DataChart(QWidget *parent, logger::Parallelism parallelism)
-    : QWidget(parent), m_grid(parallelism)
+    : QWidget(parent), m_grid(parallelism), m_lines(LinePens()), m_overview(LineColours())
 {
     InstallChartAccessibility();
     setAccessibleName(u"Diagramm"_s);
-    setAccessibleDescription(u"Verlauf der Messreihen Z, x, V und h über der Zeit"_s);
-    createView();
-    createSeries();
-    connectLegend();
-    rebuildAfterLayout();
-    connect(&m_visible, &VisibleRange::changed, this, &DataChart::rebuild);
-    connect(&m_visible, &VisibleRange::changed, this, [this] { AnnounceViewMoved(m_view); });
-    m_interaction = std::make_unique<ChartInteraction>(m_view, m_visible, m_grid,
-                                                       static_cast<ChartSurface &>(*this));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::CrossCursor);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    applyStyle();
+    createTools();
+    addColumnKeys();
     fillDesignGrid();
     rebuild();
+    updateDescription();
 }
 
 DataChart::~DataChart() = default;
 
-void DataChart::createView()
+// Installed in this order, they see the plot's events in the reverse one: the
+// help first, then readout, span and navigation.
+void DataChart::createTools()
 {
-    m_chart = new QChart;
-    m_chart->setAnimationOptions(QChart::NoAnimation);
-    // The theme's background is a gradient from white to white: one colour
-    // looks the same and paints faster (Show and Zoom at 8190 records).
-    m_chart->setBackgroundBrush(Qt::white);
-    m_chart->legend()->setVisible(true);
-    m_chart->legend()->setAlignment(Qt::AlignRight);
-
-    m_view = new QChartView(m_chart, this);
-    m_view->setObjectName(u"chartView"_s);
-    m_view->setAccessibleName(u"Diagramm"_s);
-    m_view->setRenderHint(QPainter::Antialiasing, false);
-    // The window takes dropped files; the view would otherwise swallow them.
-    m_view->setAcceptDrops(false);
-    setFocusProxy(m_view);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
-    // The scene polishes its items at the first paint at the latest, and the
-    // legend's show event then has the chart lay out its axes a second time.
-    // Polished now, while the chart is empty, that costs nothing (StartupForm1).
-    QCoreApplication::sendPostedEvents(m_view->scene(), QEvent::MetaCall);
-    m_axes = std::make_unique<ChartAxes>(m_chart);
-    m_designMargins = m_chart->margins();
-}
-
-// The series give the legend and the axes; their lines are drawn by m_lines.
-void DataChart::createSeries()
-{
-    QList<QPen> pens;
-    for (int column = 1; column <= ColumnCount; ++column) {
-        const ChartColumn &design = ChartColumns[Index(column)];
-        auto *line = new QLineSeries;
-        line->setName(design.label.toString());
-        m_chart->addSeries(line);
-        m_axes->attach(line, column);
-        // Thin lines without antialiasing paint fast (Show at 8190 records).
-        QPen pen{QColor(design.colour)};
-        pen.setWidth(1);
-        line->setPen(pen);
-        pens.append(pen);
-        m_series[Index(column)] = line;
-    }
-    m_lines = new PlotLines(m_chart, pens);
-    QList<QColor> colours;
-    for (const QPen &pen : pens)
-        colours.append(pen.color());
-    m_overview = new OverviewStrip(m_chart, colours);
-}
-
-// A click on a legend entry hides its series or shows it again.
-void DataChart::connectLegend()
-{
-    for (int column = 1; column <= ColumnCount; ++column) {
-        QLegendMarker *marker = legendMarker(column);
-        connect(marker, &QLegendMarker::clicked, this,
-                [this, column] { setColumnShown(column, !isColumnShown(column)); });
-    }
-}
-
-// The reduction depends on the plot's size in pixels, so the lines are
-// rebuilt once the layout has settled, for the size it has come to; they
-// move with the plot at once, as series would.
-void DataChart::rebuildAfterLayout()
-{
-    connect(m_chart, &QChart::plotAreaChanged, this, [this](const QRectF &plot) {
-        m_lines->setPlotArea(plot);
-        m_axes->setPlotArea(plot);
-        layOut();
-        if (m_rebuildQueued)
-            return;
-        m_rebuildQueued = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_rebuildQueued = false;
-                const QRectF area = shownPlotArea();
-                if (static_cast<int>(area.width()) != m_builtWidth
-                    || static_cast<int>(area.height()) != m_builtHeight)
-                    rebuild();
-            },
-            Qt::QueuedConnection);
+    m_navigator = std::make_unique<Navigator>(this);
+    m_span = std::make_unique<SpanTool>(this, m_grid);
+    m_readout = std::make_unique<ReadoutTool>(this, m_grid);
+    m_help = std::make_unique<HelpTool>(this);
+    // In the order of their layers.
+    m_overlays = {{PlotLayer::SpanBand, m_span.get()},
+                  {PlotLayer::SpanTable, m_span.get()},
+                  {PlotLayer::Readout, m_readout.get()},
+                  {PlotLayer::RubberBand, m_navigator.get()},
+                  {PlotLayer::Help, m_help.get()}};
+    connect(m_navigator.get(), &Navigator::viewChanged, this, [this] {
+        rebuild();
+        AnnounceViewMoved(this);
     });
+    connect(m_span.get(), &SpanTool::changed, this, &DataChart::updateDescription);
+    connect(m_readout.get(), &ReadoutTool::changed, this, &DataChart::updateDescription);
+    connect(m_help.get(), &HelpTool::shownChanged, m_readout.get(), &ReadoutTool::setSuppressed);
+}
+
+// The keys 1 to 4 hide a series or show it again, as a click on its legend
+// entry does.
+void DataChart::addColumnKeys()
+{
+    for (int column = 1; column <= ColumnCount; ++column) {
+        AddWindowKeys(this, {QKeySequence(Qt::Key_0 + column)}, this,
+                      [this, column] { setColumnShown(column, !isColumnShown(column)); });
+    }
 }
 
 void DataChart::fillDesignGrid()
@@ -191,29 +182,54 @@ void DataChart::fillDesignGrid()
     }
 }
 
+// Dark texts on the plot's white, whatever the desktop's colours.
+void DataChart::applyStyle()
+{
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    m_axes.setStyle({font(), titleFont, QColor(0x20, 0x20, 0x20), QColor(0x80, 0x80, 0x80),
+                     QColor(0xE0, 0xE0, 0xE0)});
+    QPalette legendPalette = palette();
+    legendPalette.setColor(QPalette::Active, QPalette::WindowText, QColor(0x20, 0x20, 0x20));
+    legendPalette.setColor(QPalette::Inactive, QPalette::WindowText, QColor(0x20, 0x20, 0x20));
+    legendPalette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x90, 0x90, 0x90));
+    m_legend.setStyle(font(), legendPalette);
+}
+
 void DataChart::setRowCount(int rows)
 {
+    const int before = m_grid.rowCount();
     m_grid.setRowCount(rows);
-    m_visible.setRowCount(m_grid.rowCount());
-    // The cells may lie elsewhere now: no figures of the old ones are used.
-    m_interaction->gridChanged();
+    m_navigator->setRowCount(m_grid.rowCount());
+    // A span of another recording's rows means nothing here.
+    if (m_grid.rowCount() != before)
+        m_span->clear();
+    m_span->gridChanged();
 }
 
 void DataChart::redraw()
 {
     m_overviewStale = true;
-    m_interaction->gridChanged();
+    m_span->gridChanged();
     rebuild();
 }
 
 void DataChart::resetView()
 {
-    m_zoomedScales = {};
-    m_interaction->forgetView();
-    if (m_visible.isZoomed())
-        m_visible.showAll(); // redraws
-    else
-        rebuild();
+    m_axes.releaseRoom();
+    m_span->clear();
+    m_navigator->forget(); // draws anew
+}
+
+DataChart::RowRange DataChart::visibleRows() const
+{
+    return m_navigator->rows();
+}
+
+void DataChart::setFirstVisibleRow(int row)
+{
+    const auto [first, last] = m_navigator->rows();
+    m_navigator->setRows(row, row + (last - first));
 }
 
 bool DataChart::isColumnShown(int column) const
@@ -226,27 +242,10 @@ void DataChart::setColumnShown(int column, bool shown)
     if (column < 1 || column > ColumnCount || m_columnShown[Index(column)] == shown)
         return;
     m_columnShown[Index(column)] = shown;
-    updateLegendMarker(column);
+    m_legend.setShown(column, shown);
     m_overviewStale = true;
     rebuild();
-    AnnounceColumnShown(m_view, column);
-}
-
-// A hidden series' legend entry stays, pale and struck through.
-void DataChart::updateLegendMarker(int column)
-{
-    QLegendMarker *marker = legendMarker(column);
-    const bool shown = isColumnShown(column);
-    QColor colour(ChartColumns[Index(column)].colour);
-    if (!shown)
-        colour.setAlpha(60);
-    marker->setBrush(colour);
-    marker->setPen(QPen(colour));
-    QFont font = marker->font();
-    font.setStrikeOut(!shown);
-    marker->setFont(font);
-    marker->setLabelBrush(
-        palette().color(shown ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    AnnounceColumnShown(this, column);
 }
 
 QString DataChart::columnLabel(int column) const
@@ -256,64 +255,14 @@ QString DataChart::columnLabel(int column) const
     return ChartColumns[Index(column)].label.toString();
 }
 
-QLineSeries *DataChart::series(int column) const
+QRect DataChart::legendEntryRect(int column) const
 {
-    if (column < 1 || column > ColumnCount)
-        return nullptr;
-    return m_series[Index(column)];
+    return m_legend.entryRect(column).toAlignedRect();
 }
 
-QLegendMarker *DataChart::legendMarker(int column) const
+QRect DataChart::overviewRect() const
 {
-    QLineSeries *line = series(column);
-    return line ? m_chart->legend()->markers(line).value(0) : nullptr;
-}
-
-// Where the legend's entry of a column lies: the entries stand in a block in
-// the middle of the legend's height, past the room of the value axes.
-QRectF DataChart::legendEntryRect(int column) const
-{
-    const QLegend *legend = m_chart->legend();
-    qreal left, top, right, bottom;
-    legend->layout()->getContentsMargins(&left, &top, &right, &bottom);
-    const QRectF area = legend->geometry().adjusted(left, top, -right, -bottom);
-    // A marker item's text height and its margins above and below.
-    const qreal height = QFontMetricsF(legend->font()).height() + 8;
-    const qreal first = area.center().y() - ColumnCount * height / 2;
-    return {area.left(), first + (column - 1) * height, area.width(), height};
-}
-
-QValueAxis *DataChart::valueAxis(int column) const
-{
-    return m_axes->valueAxis(ChartAxes::ScaleOf(column));
-}
-
-ValueScale DataChart::valueScale(int column) const
-{
-    return m_axes->valueScale(ChartAxes::ScaleOf(column));
-}
-
-QList<QPointF> DataChart::drawnPoints(int column) const
-{
-    if (column < 1 || column > ColumnCount)
-        return {};
-    return m_lines->points(column - 1);
-}
-
-QGraphicsItem *DataChart::linesItem() const
-{
-    return m_lines;
-}
-
-QStringList DataChart::timeAxisLabels() const
-{
-    return m_axes->timeLabels();
-}
-
-int DataChart::timeLabelStep() const
-{
-    const std::vector<double> &rows = m_axes->timeLabelRows();
-    return rows.size() >= 2 ? static_cast<int>(std::lround(rows[1] - rows[0])) : 1;
+    return m_overview.area().toAlignedRect();
 }
 
 RowFormat DataChart::rowFormat() const
@@ -329,36 +278,115 @@ RowFormat DataChart::rowFormat() const
     }
     for (int column = 1; column <= ColumnCount; ++column) {
         format.drawn[Index(column)] = isColumnShown(column);
-        format.decimals[Index(column)] = ReadoutDecimals(valueScale(column));
+        format.decimals[Index(column)] =
+            ReadoutDecimals(m_axes.valueScale(PlotAxes::ScaleOf(column)));
     }
     return format;
 }
 
-QRectF DataChart::shownPlotArea() const
-{
-    // Before the chart is first shown it has only been laid out, if at all,
-    // for a placeholder size.
-    return m_shown ? m_chart->plotArea() : QRectF();
-}
-
-void DataChart::showEvent(QShowEvent *event)
-{
-    m_shown = true;
-    QWidget::showEvent(event);
-}
-
-QStringList DataChart::valueAxisLabels(int column) const
-{
-    return m_axes->valueLabels(ChartAxes::ScaleOf(column));
-}
-
 void DataChart::rebuild()
 {
-    const PlotSize size = plotSizeToDraw();
-    const RowRange rows = m_visible.rows();
-    // Hidden columns are not reduced at all.
+    m_stale = true;
+    if (isVisible())
+        build();
+}
+
+void DataChart::ensureBuilt()
+{
+    if (m_stale)
+        build();
+}
+
+// Scales first, from the values in view, so that the axes' room and with it
+// the plot's width are known before the rows are reduced to its pixels.
+void DataChart::build()
+{
+    m_stale = false;
+    m_keptDrawn = false;
+    const RowRange rows = m_navigator->rows();
+    fitValueScales(rows);
+    m_format = rowFormat();
+    layOut();
+    m_axes.fitTime(m_grid, rows, m_navigator->span(), static_cast<int>(m_map.area().width()),
+                   m_format);
+    // The time axis's title may have come or gone with the rows' times.
+    const QRectF before = m_map.area();
+    layOut();
+    if (m_map.area() != before)
+        m_axes.fitTime(m_grid, rows, m_navigator->span(), static_cast<int>(m_map.area().width()),
+                       m_format);
+    reduceLines(rows);
+    updateOverview();
+    handMapsToTools();
+    update();
+}
+
+// Each scale fits the shown values of its columns in view, unless the user
+// zoomed it; a scale with nothing shown hides its axis.
+void DataChart::fitValueScales(RowRange rows)
+{
+    const QString separator = QLocale::system().decimalPoint();
+    m_axes.setValueTitlesShown(m_sampleInterval > 0);
+    const std::array<std::span<const double>, ColumnCount> columns = m_grid.columns();
+    const std::array<std::span<const ValueRange>, ColumnCount> blocks = m_grid.blockRanges();
+    for (int scale = 0; scale < PlotAxes::ScaleCount; ++scale) {
+        double low = std::numeric_limits<double>::infinity();
+        double high = -low;
+        for (int column = 1; column <= ColumnCount; ++column) {
+            if (PlotAxes::ScaleOf(column) != scale || !isColumnShown(column))
+                continue;
+            const ValueRange range = FiniteRangeOfRows(
+                columns[Index(column)], blocks[Index(column)], rows.first, rows.last);
+            low = std::min(low, range.low);
+            high = std::max(high, range.high);
+        }
+        const bool anyDrawn = low <= high;
+        const std::optional<ValueScale> zoomed = m_navigator->zoomedScale(scale);
+        m_axes.setValueScale(scale,
+                             zoomed ? *zoomed : FittedScale(m_axes.valueScale(scale), low, high),
+                             anyDrawn, separator);
+    }
+}
+
+// Room around the plot for the axes: left and below it, right of it before
+// the legend, which stands at the right edge, vertically centred. While the
+// rows have times (a recording), the strip of the whole recording under the
+// time axis.
+void DataChart::layOut()
+{
+    const QMarginsF room = m_axes.room();
+    const qreal legendWidth = std::ceil(m_legend.width());
+    const bool overview = m_sampleInterval > 0 && m_grid.rowCount() >= 2;
+    const int left = Margin + static_cast<int>(room.left());
+    const int top = Margin;
+    const int right = width() - Margin - static_cast<int>(legendWidth) - LegendGap
+                      - static_cast<int>(room.right());
+    const int bottom = height() - Margin - static_cast<int>(room.bottom())
+                       - (overview ? OverviewHeight + OverviewGap : 0);
+    const QRectF plot(left, top, std::max(1, right - left), std::max(1, bottom - top));
+    std::array<ValueSpan, PlotMap::ScaleCount> values;
+    for (std::size_t scale = 0; scale < values.size(); ++scale) {
+        const ValueScale &shown = m_axes.valueScale(static_cast<int>(scale));
+        values[scale] = {shown.low, shown.high};
+    }
+    m_map = PlotMap(plot, m_navigator->span(), values, devicePixelRatioF());
+    m_legend.setArea(QRectF(plot.right() + room.right() + LegendGap, 0, legendWidth, height()));
+    const int stripWidth = m_overview.map().pixelWidth();
+    m_overview.setArea(overview ? QRectF(plot.left(), plot.bottom() + room.bottom() + OverviewGap,
+                                         plot.width(), OverviewHeight)
+                                : QRectF(),
+                       devicePixelRatioF());
+    // Reduced for its pixels.
+    if (m_overview.map().pixelWidth() != stripWidth)
+        m_overviewStale = true;
+    m_overview.setView(m_navigator->span());
+}
+
+void DataChart::reduceLines(RowRange rows)
+{
     const std::array<std::span<const double>, ColumnCount> all = m_grid.columns();
     const std::array<std::span<const ValueRange>, ColumnCount> allRanges = m_grid.blockRanges();
+    // Hidden columns are not reduced at all.
     std::vector<std::span<const double>> columns;
     std::vector<std::span<const ValueRange>> ranges;
     std::vector<int> drawn;
@@ -369,160 +397,183 @@ void DataChart::rebuild()
             drawn.push_back(column);
         }
     }
+    const PixelColumnRows pixelRows(m_map, rows.first, rows.last);
     std::vector<QList<QPointF>> reduced =
-        DecimateColumns(columns, rows.first, rows.last, size.width, ranges, m_grid.parallelism());
-    std::vector<QList<QPointF>> points(ColumnCount);
-    for (std::size_t i = 0; i < drawn.size(); ++i)
-        points[Index(drawn[i])] = std::move(reduced[i]);
-
-    fitValueAxes(points);
-    m_axes->fitTime(m_grid, rows, m_visible.span(), size.width, rowFormat());
-    layOut();
-    updateLines(std::move(points), rows, size);
-
-    const int overviewWidth = static_cast<int>(m_overview->area().width());
-    if (m_overview->isVisible() && (m_overviewStale || overviewWidth != m_overviewWidth)) {
-        // Not zoomed, the lines drawn are those of the whole recording, with
-        // fewer points than reduced (benchmark Show).
-        std::vector<QList<QPointF>> whole(ColumnCount);
-        if (!m_visible.isZoomed() && overviewWidth == size.width) {
-            for (int column = 1; column <= ColumnCount; ++column)
-                whole[Index(column)] = m_lines->points(column - 1);
-        } else {
-            reduced = DecimateColumns(columns, 1, m_grid.rowCount(), std::max(1, overviewWidth),
-                                      ranges, m_grid.parallelism());
-            for (std::size_t i = 0; i < drawn.size(); ++i)
-                whole[Index(drawn[i])] = std::move(reduced[i]);
-        }
-        m_overview->setLines(std::move(whole), m_grid.rowCount());
-        m_overviewStale = false;
-        m_overviewWidth = overviewWidth;
+        DecimateColumns(columns, pixelRows, ranges, m_grid.parallelism());
+    const bool manyRows =
+        pixelRows.rows() > std::int64_t{pixelRows.columns()} * PointsPerPixelColumn;
+    std::array<QList<QPointF>, ColumnCount> points;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        QList<QPointF> &line = reduced[i];
+        if (manyRows)
+            DropSamePixelPoints(line, m_map, static_cast<std::size_t>(PlotAxes::ScaleOf(drawn[i])));
+        points[Index(drawn[i])] = std::move(line);
     }
-    m_overview->setView(m_visible.span());
-    m_interaction->drawingChanged();
+    m_lines.setLines(std::move(points), m_map);
 }
 
-// Room around the plot for the axes the chart draws: left and below it in
-// the chart's margins, right of it inside the legend, which stands at the
-// right edge, vertically centred, its entries past that room. While the rows
-// have times (a recording), the strip of the whole recording under the time
-// axis.
-void DataChart::layOut()
+// The whole recording in the strip, reduced again only when the grid, the
+// shown columns or the strip's width changed.
+void DataChart::updateOverview()
 {
-    const QMarginsF room = m_axes->room();
-    QGraphicsLayout *legend = m_chart->legend()->layout();
-    qreal legendLeft, legendTop, legendRight, legendBottom;
-    legend->getContentsMargins(&legendLeft, &legendTop, &legendRight, &legendBottom);
-    if (legendLeft != room.right() + LegendGap)
-        legend->setContentsMargins(room.right() + LegendGap, legendTop, legendRight, legendBottom);
-    const bool overview = m_sampleInterval > 0 && m_grid.rowCount() >= 2;
-    const QMargins margins(m_designMargins.left() + static_cast<int>(room.left()),
-                           m_designMargins.top(), m_designMargins.right(),
-                           m_designMargins.bottom() + static_cast<int>(room.bottom())
-                               + (overview ? OverviewHeight + OverviewGap : 0));
-    if (m_chart->margins() != margins)
-        m_chart->setMargins(margins);
-    qreal left, top, right, bottom;
-    m_chart->layout()->getContentsMargins(&left, &top, &right, &bottom);
-    const qreal contentBottom = m_chart->rect().bottom() - bottom - m_designMargins.bottom();
-    const QRectF plot = m_chart->plotArea();
-    m_overview->setArea(
-        overview && plot.width() > 0
-            ? QRectF(plot.left(), contentBottom - OverviewHeight, plot.width(), OverviewHeight)
-            : QRectF());
-}
-
-QRectF DataChart::overviewArea() const
-{
-    return m_overview->isVisible() ? m_overview->area() : QRectF();
-}
-
-// The shown plot's size in pixels, noted as the one drawn for; a fallback
-// size before the chart is shown.
-DataChart::PlotSize DataChart::plotSizeToDraw()
-{
-    const QRectF area = shownPlotArea();
-    m_builtWidth = static_cast<int>(area.width());
-    m_builtHeight = static_cast<int>(area.height());
-    return {m_builtWidth >= 1 ? m_builtWidth : FallbackPlotWidth,
-            m_builtHeight >= 1 ? m_builtHeight : FallbackPlotHeight};
-}
-
-// Each scale fits the drawn values of its columns, unless the user zoomed it;
-// a scale with nothing drawn hides its axis.
-void DataChart::fitValueAxes(const std::vector<QList<QPointF>> &points)
-{
-    const QString separator = QLocale::system().decimalPoint();
-    m_axes->setValueTitlesShown(m_sampleInterval > 0);
-    for (int scale = 0; scale < ChartAxes::ScaleCount; ++scale) {
-        double low = std::numeric_limits<double>::infinity();
-        double high = -low;
-        bool anyDrawn = false;
+    if (m_overview.area().isEmpty() || !m_overviewStale)
+        return;
+    const PlotMap &strip = m_overview.map();
+    std::vector<QList<QPointF>> whole(ColumnCount);
+    if (!m_navigator->isZoomed() && strip.pixelWidth() == m_map.pixelWidth()) {
+        // Not zoomed, the lines drawn are those of the whole recording.
+        for (int column = 1; column <= ColumnCount; ++column)
+            whole[Index(column)] = m_lines.points(column);
+    } else {
+        const std::array<std::span<const double>, ColumnCount> all = m_grid.columns();
+        const std::array<std::span<const ValueRange>, ColumnCount> ranges = m_grid.blockRanges();
+        const PixelColumnRows pixelRows(strip.withRows({1, double(std::max(m_grid.rowCount(), 2))}),
+                                        1, m_grid.rowCount());
         for (int column = 1; column <= ColumnCount; ++column) {
-            if (ChartAxes::ScaleOf(column) != scale || points[Index(column)].isEmpty())
+            if (!isColumnShown(column))
                 continue;
-            anyDrawn = true;
-            for (const QPointF &p : points[Index(column)]) {
-                low = std::min(low, p.y());
-                high = std::max(high, p.y());
-            }
+            const std::span<const double> values[] = {all[Index(column)]};
+            const std::span<const ValueRange> blocks[] = {ranges[Index(column)]};
+            whole[Index(column)] =
+                std::move(DecimateColumns(values, pixelRows, blocks, m_grid.parallelism()).front());
         }
-        const std::optional<ValueScale> &zoomed = m_zoomedScales[static_cast<std::size_t>(scale)];
-        m_axes->setValueScale(scale,
-                              zoomed ? *zoomed : FittedScale(m_axes->valueScale(scale), low, high),
-                              anyDrawn, separator);
     }
+    m_overview.setLines(std::move(whole), m_grid.rowCount());
+    m_overviewStale = false;
 }
 
-void DataChart::updateLines(std::vector<QList<QPointF>> points, RowRange rows, PlotSize size)
+void DataChart::handMapsToTools()
 {
-    const bool reduced =
-        std::int64_t{rows.last} - rows.first + 1 > std::int64_t{size.width} * PointsPerPixelColumn;
-    const AxisSpan span = m_visible.span();
-    m_lines->setXRange(span.min, span.max);
-    for (int column = 1; column <= ColumnCount; ++column) {
-        const ValueScale scale = valueScale(column);
-        QList<QPointF> &line = points[Index(column)];
-        if (reduced)
-            DropSamePixelPoints(
-                line, {span.min, span.max, size.width, scale.low, scale.high, size.height});
-        m_lines->setYRange(column - 1, scale.low, scale.high);
-        m_lines->setPoints(column - 1, std::move(line));
+    std::array<QRectF, PlotMap::ScaleCount> axes;
+    std::array<ValueScale, PlotMap::ScaleCount> scales;
+    for (std::size_t scale = 0; scale < axes.size(); ++scale) {
+        axes[scale] = m_axes.valueAxisRect(static_cast<int>(scale), m_map.area());
+        scales[scale] = m_axes.valueScale(static_cast<int>(scale));
     }
+    m_navigator->setMaps(m_map, m_overview.map(), axes, scales);
+    m_span->setRowFormat(m_format);
+    m_span->setMap(m_map);
+    m_readout->setRowFormat(m_format);
+    m_readout->setMap(m_map);
 }
 
-int DataChart::valueScaleAt(QPointF point) const
+// What a screen reader reads of the chart: the readout at the pointer, else
+// the measured span, else how the chart is used.
+void DataChart::updateDescription()
 {
-    return m_axes->scaleAt(point);
+    const QString text = m_readout->row() > 0 ? m_readout->text()
+                         : m_span->span()     ? m_span->table().spoken()
+                                              : ChartHelpText();
+    if (accessibleDescription() != text)
+        setAccessibleDescription(text);
 }
 
-void DataChart::zoomValueScale(int scale, qreal y, double factor)
+bool DataChart::event(QEvent *event)
 {
-    if (scale < 0 || scale >= ChartAxes::ScaleCount || !(factor > 0))
-        return;
-    const ValueScale current = m_axes->valueScale(scale);
-    const QRectF plot = m_chart->plotArea();
-    if (!(plot.height() > 0))
-        return;
-    const double anchor =
-        current.low + (plot.bottom() - y) / plot.height() * (current.high - current.low);
-    const double low = anchor - (anchor - current.low) / factor;
-    const double high = anchor + (current.high - anchor) / factor;
-    const double size = std::max({1.0, std::abs(low), std::abs(high)});
-    // Not below what rounding leaves of the values, nor beyond what a
-    // double can step through.
-    if (!(high - low > size * 1e-7) || !std::isfinite(high - low) || high - low > 1e300)
-        return;
-    m_zoomedScales[static_cast<std::size_t>(scale)] = ValueScaleWithin(low, high);
-    rebuild();
+    if (event->type() == QEvent::ToolTip)
+        return showToolTip(*static_cast<QHelpEvent *>(event));
+    return QWidget::event(event);
 }
 
-bool DataChart::fitValueScales()
+int DataChart::valueAxisAt(QPointF position) const
 {
-    if (std::none_of(m_zoomedScales.begin(), m_zoomedScales.end(),
-                     [](const std::optional<ValueScale> &scale) { return scale.has_value(); }))
-        return false;
-    m_zoomedScales = {};
-    rebuild();
+    for (int scale = 0; scale < PlotAxes::ScaleCount; ++scale) {
+        if (m_axes.valueAxisRect(scale, m_map.area()).contains(position))
+            return scale;
+    }
+    return -1;
+}
+
+bool DataChart::showToolTip(const QHelpEvent &event)
+{
+    const QPointF position = event.pos();
+    QString text;
+    if (m_map.area().contains(position)) {
+        text.clear(); // the readout speaks there
+    } else if (m_overview.area().contains(position)) {
+        text = u"Übersicht der ganzen Aufzeichnung: ziehen oder klicken verschiebt den "
+               u"Ausschnitt, das Mausrad zoomt"_s;
+    } else if (valueAxisAt(position) >= 0) {
+        text = u"Mausrad: nur diese Achse zoomen; Doppelklick oder Esc: alle Achsen "
+               u"einpassen"_s;
+    } else if (m_legend.area().contains(position)) {
+        text = u"Klick auf einen Eintrag oder Taste 1 bis 4: Reihe aus- oder einblenden"_s;
+    } else {
+        text = u"F1: Bedienung des Diagramms"_s;
+    }
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(event.globalPos(), text, this);
     return true;
+}
+
+void DataChart::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
+        applyStyle();
+        rebuild();
+    }
+}
+
+void DataChart::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The pixel ratio is the screen's only now.
+    m_stale = true;
+    build();
+}
+
+void DataChart::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    rebuild();
+}
+
+// A click on a legend entry hides its series or shows it again.
+void DataChart::mousePressEvent(QMouseEvent *event)
+{
+    const int column = event->button() == Qt::LeftButton ? m_legend.entryAt(event->position()) : 0;
+    if (column == 0) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    setColumnShown(column, !isColumnShown(column));
+}
+
+// The kept layers, drawn once per drawing; a readout or a span moving over
+// them repaints only itself on a copy of them (benchmarks Readout and
+// SpanStatistics).
+void DataChart::drawKeptLayers()
+{
+    m_keptDrawn = true;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_kept.size() != pixels)
+        m_kept = QImage(pixels, QImage::Format_RGB32);
+    if (m_kept.isNull())
+        return;
+    m_kept.setDevicePixelRatio(ratio);
+    m_kept.fill(Qt::white);
+    {
+        QPainter painter(&m_kept);
+        m_axes.paintGrid(painter, m_map);
+    }
+    m_lines.draw(m_kept);
+    QPainter painter(&m_kept);
+    m_axes.paintAxes(painter, m_map);
+    m_overview.paint(painter, palette());
+    m_legend.paint(painter);
+}
+
+void DataChart::paintEvent(QPaintEvent *)
+{
+    ensureBuilt();
+    if (!m_keptDrawn)
+        drawKeptLayers();
+    QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), m_kept);
+    for (const auto &[layer, overlay] : m_overlays)
+        overlay->paintLayer(painter, layer);
 }

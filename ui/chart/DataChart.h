@@ -1,44 +1,40 @@
 #pragma once
 
 #include <QAnyStringView>
-#include <QList>
-#include <QMargins>
-#include <QPointF>
-#include <QRectF>
+#include <QHelpEvent>
+#include <QImage>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 
+#include "ChartAccessible.h"
 #include "ChartGrid.h"
-#include "ChartSurface.h"
-#include "ValueScale.h"
+#include "OverviewStrip.h"
+#include "PlotAxes.h"
+#include "PlotLayers.h"
+#include "PlotLegend.h"
+#include "PlotLines.h"
+#include "PlotMap.h"
+#include "RowFormat.h"
 #include "VisibleRange.h"
 
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
-QT_BEGIN_NAMESPACE
-class QChart;
-class QChartView;
-class QGraphicsItem;
-class QLegendMarker;
-class QLineSeries;
-class QValueAxis;
-QT_END_NAMESPACE
-
-class ChartAxes;
-class ChartInteraction;
-class OverviewStrip;
-class PlotLines;
+class HelpTool;
+class Navigator;
+class ReadoutTool;
+class SpanTool;
 
 // The chart: a grid of rows x 4 columns drawn as four lines over the rows,
-// each quantity on a value scale of its own, with zoom, pan, readout and
-// span measurement. Cells are addressed by selecting a row and a column
-// (both from 1), as the window fills them one by one; setting a cell never
-// repaints, redraw() draws the grid once.
-class DataChart : public QWidget, private ChartSurface {
+// each quantity on a value scale of its own, with the legend at the right
+// edge, and tools to zoom, pan, read out and measure. Cells are addressed by
+// selecting a row and a column (both from 1), as the window fills them one
+// by one; setting a cell never repaints, redraw() draws the grid once.
+// Everything drawn goes through one PlotMap, layer by layer (PlotLayer).
+class DataChart : public QWidget, public AccessibleChart {
     Q_OBJECT
 
 public:
@@ -53,7 +49,7 @@ public:
     ~DataChart() override;
 
     // The grid operations of the window.
-    int rowCount() const { return m_grid.rowCount(); }
+    int rowCount() const override { return m_grid.rowCount(); }
     void setRowCount(int rows); // new cells are empty; a new count shows all rows
     void selectRow(int row) { m_writer.selectRow(row); }
     void selectColumn(int column) { m_writer.selectColumn(column); }
@@ -77,7 +73,7 @@ public:
     void redraw();
 
     const ChartGrid &grid() const { return m_grid; }
-    QString columnLabel(int column) const;
+    QString columnLabel(int column) const override;
     QString rowLabel(int row) const { return m_grid.rowLabel(row); }
     // nullopt: an empty point
     std::optional<double> cellValue(int row, int column) const
@@ -87,98 +83,72 @@ public:
 
     // Rows first..last (from 1) drawn across the plot: the whole grid until a
     // zoom. A change of the row count shows the whole grid again.
-    static constexpr int MinVisibleRows = VisibleRange::MinRows;
-    RowRange visibleRows() const { return m_visible.rows(); }
-    // Cut to the grid and widened to MinVisibleRows; redraws on a change.
-    void setVisibleRows(int first, int last) { m_visible.setRows(first, last); }
-    void showAllRows() { m_visible.showAll(); }
+    RowRange visibleRows() const override;
     // For a new recording: the whole of it, every scale fitted, no span
     // marked and no earlier view to go back to.
     void resetView();
 
-    // A column hidden from the display leaves its cells and its legend entry;
+    // A column hidden from the display keeps its cells and its legend entry;
     // it is drawn again once shown. The legend entries and the keys 1 to 4
     // do the same.
     bool isColumnShown(int column) const override;
     void setColumnShown(int column, bool shown) override;
 
-    QChartView *chartView() const { return m_view; }
-    // Zoom, pan, readout and span by mouse and keyboard.
-    ChartInteraction *interaction() const { return m_interaction.get(); }
-
-    QChart *chartItem() const { return m_chart; }
-    // The series name the columns in the legend; they hold no points.
-    QLineSeries *series(int column) const;
-    QLegendMarker *legendMarker(int column) const;
-    // Where the legend shows the entry of a column, in the chart's coordinates.
-    QRectF legendEntryRect(int column) const;
-    // The value axis of a column (hidden: the chart draws the axes), its
-    // scale, and the texts at its ticks, bottom to top.
-    QValueAxis *valueAxis(int column) const;
-    ValueScale valueScale(int column) const;
-    QStringList valueAxisLabels(int column) const;
-    // The points drawn of a column, in data coordinates (x: row number), and
-    // the item over the plot that draws them.
-    QList<QPointF> drawnPoints(int column) const;
-    QGraphicsItem *linesItem() const;
-    // The texts under the time axis, left to right; the rows between two of
-    // them in label mode (rows without times).
-    QStringList timeAxisLabels() const;
-    int timeLabelStep() const;
-    // The strip of the whole recording; shown while the rows have times.
-    const OverviewStrip *overview() const { return m_overview; }
-
-    RowFormat rowFormat() const override;
-
 protected:
+    bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
-    struct PlotSize {
-        int width;
-        int height;
-    };
+    friend class DataChartProbe;
 
-    void createView();
-    void createSeries();
-    void connectLegend();
-    void rebuildAfterLayout();
+    // AccessibleChart
+    void setFirstVisibleRow(int row) override;
+    QRect legendEntryRect(int column) const override;
+    QRect overviewRect() const override;
+
+    void createTools();
+    void addColumnKeys();
     void fillDesignGrid();
-    void updateLegendMarker(int column);
-
-    QRectF shownPlotArea() const; // empty before the chart is first shown
+    void applyStyle();
+    // A new drawing now while shown, else at the next show.
     void rebuild();
-    PlotSize plotSizeToDraw();
-    void fitValueAxes(const std::vector<QList<QPointF>> &points);
-    void updateLines(std::vector<QList<QPointF>> points, RowRange rows, PlotSize size);
+    void ensureBuilt();
+    void build();
+    void fitValueScales(RowRange rows);
     void layOut();
-
-    int valueScaleAt(QPointF point) const override;
-    void zoomValueScale(int scale, qreal y, double factor) override;
-    bool fitValueScales() override;
-    QRectF overviewArea() const override;
+    void reduceLines(RowRange rows);
+    void updateOverview();
+    void handMapsToTools();
+    RowFormat rowFormat() const;
+    void updateDescription();
+    void drawKeptLayers();
+    int valueAxisAt(QPointF position) const; // the scale; -1 for none
+    bool showToolTip(const QHelpEvent &event);
 
     ChartGrid m_grid;
     CellWriter m_writer{m_grid};
-    VisibleRange m_visible;
     double m_sampleInterval = 0;
     std::array<bool, ColumnCount> m_columnShown{true, true, true, true};
-    // A value scale the user zoomed keeps its range until fitted again.
-    std::array<std::optional<ValueScale>, 3> m_zoomedScales;
 
-    QChartView *m_view = nullptr;
-    QChart *m_chart = nullptr;
-    std::unique_ptr<ChartAxes> m_axes;
-    std::array<QLineSeries *, ColumnCount> m_series{};
-    PlotLines *m_lines = nullptr;
-    OverviewStrip *m_overview = nullptr;
-    QMargins m_designMargins;
+    PlotAxes m_axes;
+    PlotLines m_lines;
+    PlotLegend m_legend;
+    OverviewStrip m_overview;
+    PlotMap m_map;
+    RowFormat m_format;
+    QImage m_kept; // the layers up to LastKeptLayer
+    bool m_keptDrawn = false;
+    bool m_stale = true;         // drawn for other cells, rows or size
     bool m_overviewStale = true; // the grid or the shown columns changed
-    int m_overviewWidth = -1;
-    int m_builtWidth = -1; // plot size of the last rebuild, in pixels
-    int m_builtHeight = -1;
-    bool m_rebuildQueued = false;
-    bool m_shown = false; // once shown, the plot area is the real one
-    // Last: it goes first, while the view it watches is still whole.
-    std::unique_ptr<ChartInteraction> m_interaction;
+
+    // After the grid, so that they go first.
+    std::unique_ptr<Navigator> m_navigator;
+    std::unique_ptr<SpanTool> m_span;
+    std::unique_ptr<ReadoutTool> m_readout;
+    std::unique_ptr<HelpTool> m_help;
+    std::vector<std::pair<PlotLayer, const PlotOverlay *>> m_overlays;
 };

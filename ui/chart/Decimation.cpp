@@ -217,7 +217,8 @@ ValueRange RangeOf(std::span<const double> values)
 QList<QPointF> DecimateRows(std::span<const double> values, int firstRow, int lastRow,
                             int pixelColumns)
 {
-    return DecimatePixelColumns(values, firstRow, lastRow, pixelColumns, 0, pixelColumns);
+    const PixelColumnRows rows = PixelColumnRows::Across(firstRow, lastRow, pixelColumns);
+    return DecimatePixelColumns(values, rows, 0, rows.columns());
 }
 
 void FindBlockRanges(std::span<const double> values, std::span<ValueRange> ranges)
@@ -232,44 +233,80 @@ void FindBlockRanges(std::span<const double> values, std::span<ValueRange> range
     }
 }
 
-QList<QPointF> DecimatePixelColumns(std::span<const double> values, int firstRow, int lastRow,
-                                    int pixelColumns, int begin, int end,
-                                    std::span<const ValueRange> ranges)
+PixelColumnRows::PixelColumnRows(const PlotMap &map, int firstRow, int lastRow)
+    : m_firstRow(firstRow), m_lastRow(lastRow), m_columns(map.pixelWidth()),
+      m_begins(static_cast<std::size_t>(m_columns) + 1)
+{
+    const auto base = static_cast<std::size_t>(std::max(firstRow, 1) - 1);
+    if (lastRow < firstRow) {
+        std::fill(m_begins.begin(), m_begins.end(), base);
+        return;
+    }
+    const auto columnOf = [&](int row) {
+        return static_cast<int>(
+            std::clamp(map.pixelColumn(map.x(row)), 0.0, static_cast<double>(m_columns - 1)));
+    };
+    // The first row of each column as the map places the rows: the inverse
+    // map's guess, then the rows around it.
+    m_begins.front() = base;
+    m_begins.back() = static_cast<std::size_t>(lastRow);
+    int row = firstRow;
+    for (int column = 1; column < m_columns; ++column) {
+        const double guess =
+            std::ceil(map.rowAt(map.area().left() + column / map.devicePixelRatio()));
+        row = std::max(row, static_cast<int>(std::clamp(guess, double(firstRow), double(lastRow))));
+        while (row > firstRow && columnOf(row - 1) >= column
+               && static_cast<std::size_t>(row - 1)
+                      > m_begins[static_cast<std::size_t>(column - 1)])
+            --row;
+        while (row <= lastRow && columnOf(row) < column)
+            ++row;
+        m_begins[static_cast<std::size_t>(column)] = static_cast<std::size_t>(row - 1);
+    }
+}
+
+PixelColumnRows PixelColumnRows::Across(int firstRow, int lastRow, int pixelColumns)
+{
+    const PlotMap map(QRectF(0, 0, std::max(pixelColumns, 1), 1),
+                      {double(firstRow), double(std::max(lastRow, firstRow + 1))}, {});
+    return {map, firstRow, lastRow};
+}
+
+QList<QPointF> DecimatePixelColumns(std::span<const double> values, const PixelColumnRows &rows,
+                                    int begin, int end, std::span<const ValueRange> ranges)
 {
     QList<QPointF> out;
-    firstRow = std::max(firstRow, 1);
-    lastRow = std::min(lastRow, static_cast<int>(values.size()));
-    if (lastRow < firstRow)
+    const int columns = rows.columns();
+    if (rows.rows() <= 0 || values.empty())
         return out;
-    const std::int64_t rows = std::int64_t{lastRow} - firstRow + 1;
-    const std::int64_t columns = std::max(pixelColumns, 1);
-    begin = static_cast<int>(std::clamp<std::int64_t>(begin, 0, columns));
-    end = static_cast<int>(std::clamp<std::int64_t>(end, begin, columns));
-    // The 0-based index of the first row of a pixel column.
-    const auto rowOf = [base = static_cast<std::size_t>(firstRow - 1), rows,
-                        columns](std::int64_t column) {
-        return base + static_cast<std::size_t>(column * rows / columns);
+    begin = std::clamp(begin, 0, columns);
+    end = std::clamp(end, begin, columns);
+    const auto rowOf = [&rows, size = values.size()](int column) {
+        return std::min(rows.begin(column), size);
     };
-    if (rows <= columns * PointsPerPixelColumn) {
+    if (rows.rows() <= std::int64_t{columns} * PointsPerPixelColumn) {
         out.reserve(static_cast<qsizetype>(rowOf(end) - rowOf(begin)));
         AppendAll(out, values, static_cast<int>(rowOf(begin)) + 1, static_cast<int>(rowOf(end)));
         return out;
     }
     out.reserve(static_cast<qsizetype>(end - begin) * PointsPerPixelColumn);
-    for (std::int64_t column = begin; column < end; ++column)
-        AppendExtremes(out, values, ranges, rowOf(column), rowOf(column + 1));
+    std::size_t from = rowOf(begin);
+    for (int column = begin; column < end; ++column) {
+        const std::size_t to = rowOf(column + 1);
+        AppendExtremes(out, values, ranges, from, to);
+        from = to;
+    }
     return out;
 }
 
 std::vector<QList<QPointF>> DecimateColumns(std::span<const std::span<const double>> columns,
-                                            int firstRow, int lastRow, int pixelColumns,
+                                            const PixelColumnRows &rows,
                                             std::span<const std::span<const ValueRange>> ranges,
                                             const logger::Parallelism &parallelism)
 {
-    const auto rows =
-        static_cast<std::size_t>(std::max<std::int64_t>(std::int64_t{lastRow} - firstRow + 1, 0));
-    const std::size_t parts = logger::PartCount(rows, parallelism);
-    const auto width = static_cast<std::size_t>(std::max(pixelColumns, 1));
+    const auto count = static_cast<std::size_t>(std::max<std::int64_t>(rows.rows(), 0));
+    const std::size_t parts = logger::PartCount(count, parallelism);
+    const auto width = static_cast<std::size_t>(rows.columns());
     // Part p reduces slice p of the pixel columns, of every column.
     std::vector<std::vector<QList<QPointF>>> slices(parts);
     const auto reduceSlice = [&](std::size_t part) {
@@ -278,8 +315,7 @@ std::vector<QList<QPointF>> DecimateColumns(std::span<const std::span<const doub
         slice.resize(columns.size());
         for (std::size_t column = 0; column < columns.size(); ++column)
             slice[column] = DecimatePixelColumns(
-                columns[column], firstRow, lastRow, pixelColumns, static_cast<int>(bounds.begin),
-                static_cast<int>(bounds.end),
+                columns[column], rows, static_cast<int>(bounds.begin), static_cast<int>(bounds.end),
                 column < ranges.size() ? ranges[column] : std::span<const ValueRange>());
     };
     logger::TaskGroup group(parallelism);
@@ -296,19 +332,12 @@ std::vector<QList<QPointF>> DecimateColumns(std::span<const std::span<const doub
     return points;
 }
 
-void DropSamePixelPoints(QList<QPointF> &points, const PlotPixels &plot)
+void DropSamePixelPoints(QList<QPointF> &points, const PlotMap &map, std::size_t scale)
 {
     if (points.size() < 2)
         return;
-    const double xSpan = plot.xMax - plot.xMin;
-    const double ySpan = plot.yMax - plot.yMin;
-    if (!(xSpan > 0) || !(ySpan > 0))
-        return;
-    const double xScale = plot.width / xSpan;
-    const double yScale = plot.height / ySpan;
     const auto pixelOf = [&](const QPointF &p) {
-        return std::pair{std::floor((p.x() - plot.xMin) * xScale),
-                         std::floor((plot.yMax - p.y()) * yScale)};
+        return std::pair{map.pixelColumn(map.x(p.x())), map.pixelRow(map.y(scale, p.y()))};
     };
     qsizetype kept = 0;
     auto keptPixel = pixelOf(points[0]);

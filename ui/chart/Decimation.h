@@ -1,11 +1,16 @@
 #pragma once
 
+#include "PlotMap.h"
+
 #include <QList>
+
+#include <algorithm>
 #include <QPointF>
 
 #include <logger/Parallel.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -37,40 +42,58 @@ ValueRange RangeOf(std::span<const double> values);
 // block as long as values allow; ranges holds BlockRangeCount(values.size()).
 void FindBlockRanges(std::span<const double> values, std::span<ValueRange> ranges);
 
+// The rows of each device pixel column of a plot, as its map places them:
+// a row belongs to the column its x falls in, the last row to the last
+// column. Rows firstRow..lastRow, from 1.
+class PixelColumnRows {
+public:
+    PixelColumnRows(const PlotMap &map, int firstRow, int lastRow);
+    // The rows spread evenly over pixelColumns columns, the first row at the
+    // left edge and the last at the right one.
+    static PixelColumnRows Across(int firstRow, int lastRow, int pixelColumns);
+
+    int columns() const { return m_columns; }
+    std::int64_t rows() const { return std::int64_t{m_lastRow} - m_firstRow + 1; }
+    // The 0-based index of the first row of a column (0 to columns()); rows
+    // of column c are begin(c)..begin(c + 1) - 1.
+    std::size_t begin(int column) const
+    {
+        return m_begins[static_cast<std::size_t>(std::clamp(column, 0, m_columns))];
+    }
+
+private:
+    int m_firstRow;
+    int m_lastRow;
+    int m_columns;
+    std::vector<std::size_t> m_begins; // columns + 1
+};
+
 // Points (x = row number from 1, y = value) of rows firstRow..lastRow of one
-// column, for a plot pixelColumns wide; values[0] is row 1, and a NaN or
-// infinite value is an empty point, never drawn. When the rows outnumber the
-// points that the reduction would give, each pixel column gets only the first,
-// smallest, largest and last point of its rows, in row order, so that a spike
-// of a single row stays visible; otherwise every point is kept.
+// column, for a plot of pixelColumns device pixels mapped as PlotMap maps
+// the rows across it; values[0] is row 1, and a NaN or infinite value is an
+// empty point, never drawn. When the rows outnumber the points that the
+// reduction would give, each pixel column gets only the first, smallest,
+// largest and last point of its rows, in row order, so that a spike of a
+// single row stays visible; otherwise every point is kept.
 QList<QPointF> DecimateRows(std::span<const double> values, int firstRow, int lastRow,
                             int pixelColumns);
 // The points of pixel columns begin..end-1 (from 0) of that reduction, so that
-// it can be made in parts: the parts of all columns in order give DecimateRows.
+// it can be made in parts: the parts of all columns in order give the whole.
 // ranges: the values' block ranges (FindBlockRanges), or empty where they are
 // not known; the points are the same either way.
-QList<QPointF> DecimatePixelColumns(std::span<const double> values, int firstRow, int lastRow,
-                                    int pixelColumns, int begin, int end,
-                                    std::span<const ValueRange> ranges = {});
+QList<QPointF> DecimatePixelColumns(std::span<const double> values, const PixelColumnRows &rows,
+                                    int begin, int end, std::span<const ValueRange> ranges = {});
 
-// DecimateRows of several columns over the same rows. Many rows are reduced
-// in slices of pixel columns at once, one slice per logger::PartCount part.
-// ranges: empty, or the block ranges of each column (each may be empty).
+// The reduction of several columns over the same rows of a map. Many rows
+// are reduced in slices of pixel columns at once, one slice per
+// logger::PartCount part. ranges: empty, or the block ranges of each column
+// (each may be empty).
 std::vector<QList<QPointF>>
-DecimateColumns(std::span<const std::span<const double>> columns, int firstRow, int lastRow,
-                int pixelColumns, std::span<const std::span<const ValueRange>> ranges = {},
+DecimateColumns(std::span<const std::span<const double>> columns, const PixelColumnRows &rows,
+                std::span<const std::span<const ValueRange>> ranges = {},
                 const logger::Parallelism &parallelism = {});
 
-// How data coordinates map to the device pixels of the plot area.
-struct PlotPixels {
-    double xMin = 0;
-    double xMax = 1;
-    int width = 1;
-    double yMin = 0;
-    double yMax = 1;
-    int height = 1;
-};
-
-// Removes each point that falls on the same pixel as the point kept before it;
-// the drawn line covers the same pixels afterwards.
-void DropSamePixelPoints(QList<QPointF> &points, const PlotPixels &plot);
+// Removes each point that falls on the same device pixel as the point kept
+// before it, on the map's value scale `scale`; the drawn line covers the
+// same pixels afterwards.
+void DropSamePixelPoints(QList<QPointF> &points, const PlotMap &map, std::size_t scale);

@@ -1,64 +1,52 @@
 #pragma once
 
+#include "PlotMap.h"
 #include "VisibleRange.h"
 
 #include <QColor>
-#include <QGraphicsItem>
 #include <QImage>
 #include <QList>
+#include <QPalette>
 #include <QPointF>
 #include <QRectF>
 
 #include <vector>
 
+QT_BEGIN_NAMESPACE
+class QPainter;
+QT_END_NAMESPACE
+
 // The whole recording drawn small in a strip under the plot, the rows in view
 // marked by a box and the rest shaded, so that a zoomed view shows where it
 // lies. Each line fills the strip's height, drawn as what it covers in each
-// pixel column, the first line on top. Coordinates are those of the parent
-// item (the chart).
-class OverviewStrip : public QGraphicsItem {
+// pixel column, the first line on top.
+class OverviewStrip {
 public:
-    OverviewStrip(QGraphicsItem *parent, const QList<QColor> &colours);
+    explicit OverviewStrip(const QList<QColor> &colours);
 
-    // Hidden for an empty area.
-    void setArea(const QRectF &area);
-    QRectF area() const { return m_area; }
+    // No strip for an empty area.
+    void setArea(const QRectF &area, qreal devicePixelRatio);
+    QRectF area() const { return m_map.area(); }
+    // The whole recording across the strip (scale 0: unused).
+    const PlotMap &map() const { return m_map; }
 
-    // Points of every row of a grid of rowCount rows (x: the row), per line.
+    // Points of every row of a grid of rowCount rows (x: the row), per line;
+    // none for a line not drawn.
     void setLines(std::vector<QList<QPointF>> points, int rowCount);
     // The rows in view.
-    void setView(AxisSpan span);
+    void setView(AxisSpan span) { m_view = span; }
     // The box around the rows in view.
     QRectF viewBox() const;
 
-    // Row coordinate at x and back, over the whole recording.
-    double rowAt(qreal x) const;
-    qreal xOfRow(double row) const;
-
-    QRectF boundingRect() const override;
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+    void paint(QPainter &painter, const QPalette &palette);
 
 private:
-    AxisSpan wholeSpan() const;
-    // The lines as pixels of an image the strip's size at a pixel ratio.
-    void drawLines(qreal pixelRatio);
+    // The lines as pixels of an image the strip's size.
+    void drawLines();
 
     QList<QColor> m_colours;
     std::vector<QList<QPointF>> m_points;
     QImage m_lines; // null: to be drawn
-    QRectF m_area;
-    int m_rowCount = 0;
+    PlotMap m_map;
     AxisSpan m_view;
 };
-
-// The rows of pixels (from 0 at the top) that a line through the points,
-// left to right, covers in each of `columns` pixel columns of a strip `rows`
-// high, x from xMin to xMax and values from yMin (bottom) to yMax (top).
-// {1, 0} for a column it does not reach.
-struct PixelSpan {
-    int top;
-    int bottom;
-    friend bool operator==(const PixelSpan &, const PixelSpan &) = default;
-};
-std::vector<PixelSpan> ColumnSpans(const QList<QPointF> &points, double xMin, double xMax,
-                                   int columns, double yMin, double yMax, int rows);

@@ -1,109 +1,63 @@
 #include "PlotLines.h"
 
+#include "ChartColumns.h"
+#include "ColumnSpans.h"
+
+#include <QImage>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
-PlotLines::PlotLines(QGraphicsItem *parent, const QList<QPen> &pens) : QGraphicsItem(parent)
+namespace {
+// Lines reach this far past the plot, in device pixels, so that a line
+// along an edge of the plot stays visible.
+constexpr int Rim = 1;
+} // namespace
+
+PlotLines::PlotLines(const std::array<QPen, LineCount> &pens) : m_pens(pens)
+{}
+
+void PlotLines::setLines(std::array<QList<QPointF>, LineCount> points, const PlotMap &map)
 {
-    // Where Qt Charts puts its series: above plot background, grid and axes
-    // (z 0 to 3), below the legend (z 5).
-    setZValue(4);
-    setAcceptedMouseButtons(Qt::NoButton);
-    // Painted once into a pixmap per change of the lines: the readout and a
-    // span repaint the plot far more often than the lines change (benchmarks
-    // Readout and SpanStatistics).
-    setCacheMode(QGraphicsItem::DeviceCoordinateCache);
-    for (const QPen &pen : pens)
-        m_lines.push_back({pen, {}});
+    m_points = std::move(points);
+    m_map = map;
 }
 
-void PlotLines::setPlotArea(const QRectF &area)
+void PlotLines::draw(QImage &image) const
 {
-    if (area.size() != m_size) {
-        prepareGeometryChange();
-        m_size = area.size();
-    }
-    setPos(area.topLeft());
-    update();
-}
-
-void PlotLines::setXRange(double xMin, double xMax)
-{
-    m_xMin = xMin;
-    m_xMax = xMax;
-    update();
-}
-
-void PlotLines::setYRange(qsizetype line, double yMin, double yMax)
-{
-    Line &target = m_lines[static_cast<std::size_t>(line)];
-    target.yMin = yMin;
-    target.yMax = yMax;
-    update();
-}
-
-void PlotLines::setPoints(qsizetype line, QList<QPointF> points)
-{
-    m_lines[static_cast<std::size_t>(line)].points = std::move(points);
-    update();
-}
-
-// The plot area, widened by the fractions of a pixel that Qt Charts adds so
-// that lines along its edges stay visible.
-QRectF PlotLines::clipRect() const
-{
-    QRectF rect(QPointF(0, 0), m_size);
-    const qreal x1 = pos().x() - int(pos().x());
-    const qreal y1 = pos().y() - int(pos().y());
-    const qreal x2 = (rect.width() + 0.5) - int(rect.width() + 0.5);
-    const qreal y2 = (rect.height() + 0.5) - int(rect.height() + 0.5);
-    rect.adjust(-x1, -y1, std::max(x1, x2), std::max(y1, y2));
-    return rect;
-}
-
-QRectF PlotLines::boundingRect() const
-{
-    return clipRect();
-}
-
-void PlotLines::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
-{
-    const double xSpan = m_xMax - m_xMin;
-    if (!(xSpan > 0))
+    if (image.isNull() || image.depth() != 32)
         return;
-    const double xScale = m_size.width() / xSpan;
-
-    painter->save();
-    painter->setClipRect(clipRect());
-    for (auto line = m_lines.rbegin(); line != m_lines.rend(); ++line) {
-        const double ySpan = line->yMax - line->yMin;
-        if (line->points.isEmpty() || !(ySpan > 0))
+    const qreal ratio = m_map.devicePixelRatio();
+    // The image's pixel of the spans' first column and row.
+    const int left = static_cast<int>(std::lround(m_map.area().left() * ratio)) - Rim;
+    const int top = static_cast<int>(std::lround(m_map.area().top() * ratio)) - Rim;
+    uchar *const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (std::size_t line = LineCount; line-- > 0;) {
+        const QList<QPointF> &points = m_points[line];
+        if (points.isEmpty())
             continue;
-        // The order of operations of Qt Charts' own mapping, so that every
-        // point lands on the same pixel.
-        const double yScale = m_size.height() / ySpan;
-        const double yMin = line->yMin;
-        const auto pixel = [&](const QPointF &p) {
-            return QPointF((p.x() - m_xMin) * xScale, m_size.height() - (p.y() - yMin) * yScale);
-        };
-        painter->setPen(line->pen);
-        if (line->points.size() == 1) {
-            const QPointF at = pixel(line->points.front());
-            painter->fillRect(QRectF(at - QPointF(1.5, 1.5), QSizeF(3, 3)), line->pen.color());
+        const auto scale = static_cast<std::size_t>(ChartColumns[line].scale);
+        const QColor colour = m_pens[line].color();
+        if (points.size() == 1) {
+            QPainter painter(&image);
+            const QPointF at = m_map.point(scale, points.front().x(), points.front().y());
+            painter.fillRect(QRectF(at - QPointF(1.5, 1.5), QSizeF(3, 3)), colour);
             continue;
         }
-        // Separate segments as Qt Charts draws them: a polyline would join
-        // the segments and end some of them on other pixels.
-        m_segments.clear();
-        QPointF from = pixel(line->points.front());
-        for (qsizetype i = 1; i < line->points.size(); ++i) {
-            const QPointF to = pixel(line->points[i]);
-            m_segments.emplace_back(from, to);
-            from = to;
+        const QRgb pixel = colour.rgba();
+        const std::vector<PixelSpan> spans = ColumnSpans(points, m_map, scale, Rim);
+        const int firstColumn = std::max(0, -left);
+        const int lastColumn =
+            std::min(static_cast<int>(spans.size()) - 1, image.width() - 1 - left);
+        for (int column = firstColumn; column <= lastColumn; ++column) {
+            const PixelSpan &span = spans[static_cast<std::size_t>(column)];
+            const int from = std::max(span.top + top, 0);
+            const int to = std::min(span.bottom + top, image.height() - 1);
+            for (int y = from; y <= to; ++y)
+                reinterpret_cast<QRgb *>(bits + y * stride)[left + column] = pixel;
         }
-        painter->drawLines(m_segments.data(), static_cast<int>(m_segments.size()));
     }
-    painter->restore();
 }

@@ -1,55 +1,40 @@
 #pragma once
 
-#include <QGraphicsItem>
+#include "PlotMap.h"
+
 #include <QList>
 #include <QPen>
 #include <QPointF>
-#include <QRectF>
 
-#include <vector>
+#include <array>
 
-// The chart's lines, drawn by one item over the plot area. A Qt Charts line
-// series strokes its whole path for its shape on every change, which makes
-// the same points two to three times as slow to show or zoom (Show and Zoom
-// at 8190 records); the series stay for the legend and the axes, and this
-// item draws their points as they would: the same pens, the same mapping to
-// pixels, one straight segment from each point to the next, clipped to the
-// plot area. Each line has a value range of its own. The last line is drawn
-// first, so that the first one lies on top of all. A line of a single point
-// is drawn as a dot. Coordinates are those of the parent item (the chart).
-class PlotLines : public QGraphicsItem {
+QT_BEGIN_NAMESPACE
+class QImage;
+QT_END_NAMESPACE
+
+// The chart's lines: each column's points on its value scale, a 1-pixel line
+// from each point to the next (ColumnSpans), cut to the plot. The last
+// column is drawn first, so that the first lies on top of all. A line of a
+// single point is drawn as a dot.
+class PlotLines {
 public:
-    // One line per pen.
-    PlotLines(QGraphicsItem *parent, const QList<QPen> &pens);
+    static constexpr int LineCount = 4;
 
-    void setPlotArea(const QRectF &area);
-    // Data coordinates at the plot's left and right edges.
-    void setXRange(double xMin, double xMax);
-    // Data coordinates of a line (from 0) at the plot's bottom and top edges.
-    void setYRange(qsizetype line, double yMin, double yMax);
-    // Finite points in data coordinates, left to right; line from 0.
-    void setPoints(qsizetype line, QList<QPointF> points);
-    const QList<QPointF> &points(qsizetype line) const
+    explicit PlotLines(const std::array<QPen, LineCount> &pens);
+
+    // Finite points in data coordinates (x: row), left to right, per column;
+    // none for a column not drawn.
+    void setLines(std::array<QList<QPointF>, LineCount> points, const PlotMap &map);
+    const QList<QPointF> &points(int column) const // from 1
     {
-        return m_lines[static_cast<std::size_t>(line)].points;
+        return m_points[static_cast<std::size_t>(column - 1)];
     }
 
-    QRectF boundingRect() const override;
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+    // Into an image of the whole widget at the map's device pixel ratio.
+    void draw(QImage &image) const;
 
 private:
-    struct Line {
-        QPen pen;
-        QList<QPointF> points;
-        double yMin = 0;
-        double yMax = 1;
-    };
-
-    QRectF clipRect() const;
-
-    std::vector<Line> m_lines;
-    QSizeF m_size;
-    double m_xMin = 0;
-    double m_xMax = 1;
-    std::vector<QLineF> m_segments; // reused from paint to paint
+    std::array<QPen, LineCount> m_pens;
+    std::array<QList<QPointF>, LineCount> m_points;
+    PlotMap m_map;
 };

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QFont>
+#include <QPalette>
+#include <QPointF>
+#include <QRectF>
+
+#include <array>
+
+QT_BEGIN_NAMESPACE
+class QPainter;
+QT_END_NAMESPACE
+
+// The legend at the chart's right edge, vertically centred: one entry per
+// column with the design's name and colour, top to bottom in column order.
+// A hidden column's entry stays, pale and struck through.
+class PlotLegend {
+public:
+    static constexpr int EntryCount = 4;
+
+    void setStyle(const QFont &font, const QPalette &palette);
+    // The width the entries need.
+    qreal width() const { return m_width; }
+    // The column of the chart that the legend stands in.
+    void setArea(const QRectF &area);
+    QRectF area() const { return m_area; }
+
+    void setShown(int column, bool shown); // from 1
+    QRectF entryRect(int column) const;
+    int entryAt(QPointF position) const; // 0: none
+
+    void paint(QPainter &painter) const;
+
+private:
+    QFont m_font;
+    QPalette m_palette;
+    QRectF m_area;
+    qreal m_width = 0;
+    qreal m_entryHeight = 0;
+    std::array<bool, EntryCount> m_shown{true, true, true, true};
+};

@@ -1,0 +1,394 @@
+#include "SpanTool.h"
+
+#include "WindowKeys.h"
+
+#include "chart/ChartGrid.h"
+#include "chart/TipBox.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qreal Padding = 5;
+constexpr qreal ColumnGap = 12;
+constexpr qreal CornerGap = 8; // from the plot's edges
+
+QStaticText Prepared(const QString &text, const QFont &font)
+{
+    QStaticText prepared(text);
+    prepared.setTextFormat(Qt::PlainText);
+    prepared.prepare(QTransform(), font);
+    return prepared;
+}
+
+// The highlight colour, faint: white becomes it, and darker colours keep
+// nearly their own.
+QColor Tint(const QPalette &palette)
+{
+    const QColor highlight = palette.color(QPalette::Highlight);
+    const auto faint = [](int channel) { return 255 - (255 - channel) * 16 / 100; };
+    return QColor(faint(highlight.red()), faint(highlight.green()), faint(highlight.blue()));
+}
+
+} // namespace
+
+struct SpanTool::Cache {
+    std::optional<GridSummary> summary; // of the cells as they are
+    std::optional<RowRange> span;       // of the table
+    RowFormat format;
+    SpanTable table;
+};
+
+SpanTool::SpanTool(QWidget *plot, const ChartGrid &grid)
+    : m_plot(plot), m_grid(grid), m_cache(std::make_unique<Cache>())
+{
+    setObjectName(QStringLiteral("spanTool"));
+    plot->installEventFilter(this);
+    addKeys();
+}
+
+SpanTool::~SpanTool() = default;
+
+void SpanTool::addKeys()
+{
+    const auto add = [this](QKeySequence key, auto action) {
+        AddWindowKeys(m_plot, {key}, this, action);
+    };
+    const auto tenth = [this] { return std::max(1, (m_span->last - m_span->first) / 10); };
+    // A hundredth of the view.
+    const auto step = [this] {
+        const AxisSpan rows = m_map.rows();
+        return std::max(1, static_cast<int>(rows.max - rows.min) / 100);
+    };
+    add(Qt::SHIFT | Qt::Key_Left, [this, tenth] {
+        if (m_span)
+            moveBy(-tenth());
+    });
+    add(Qt::SHIFT | Qt::Key_Right, [this, tenth] {
+        if (m_span)
+            moveBy(tenth());
+    });
+    add(Qt::CTRL | Qt::SHIFT | Qt::Key_Left, [this, step] {
+        if (m_span)
+            moveEnd(-step());
+    });
+    add(Qt::CTRL | Qt::SHIFT | Qt::Key_Right, [this, step] {
+        if (m_span)
+            moveEnd(step());
+    });
+    add(Qt::Key_Delete, [this] { clear(); });
+    add(Qt::Key_M, [this] { markMiddle(); });
+}
+
+void SpanTool::markSpan(int first, int last)
+{
+    if (first > last)
+        std::swap(first, last);
+    first = std::max(first, 1);
+    last = std::min(last, m_grid.rowCount());
+    if (last - first < 1) {
+        clear();
+        return;
+    }
+    if (m_span == RowRange{first, last})
+        return;
+    m_span = RowRange{first, last};
+    relayOut();
+}
+
+void SpanTool::clear()
+{
+    if (!m_span)
+        return;
+    m_span.reset();
+    relayOut();
+}
+
+SpanTable SpanTool::table() const
+{
+    if (!m_span)
+        return {};
+    Cache &cache = *m_cache;
+    if (cache.span == m_span && cache.format == m_format)
+        return cache.table;
+    if (!cache.summary)
+        cache.summary.emplace(m_grid);
+    cache.table = SpanTableOf(m_grid, *cache.summary, m_span->first, m_span->last, m_format);
+    cache.span = m_span;
+    cache.format = m_format;
+    return cache.table;
+}
+
+void SpanTool::gridChanged()
+{
+    *m_cache = {};
+    if (m_span && m_span->last > m_grid.rowCount())
+        m_span.reset();
+    relayOut();
+}
+
+void SpanTool::setRowFormat(const RowFormat &format)
+{
+    if (format == m_format)
+        return;
+    m_format = format;
+    relayOut();
+}
+
+void SpanTool::setMap(const PlotMap &map)
+{
+    if (map == m_map)
+        return;
+    m_map = map;
+    relayOut();
+}
+
+QRect SpanTool::paintedRect() const
+{
+    return m_span ? m_map.area().united(m_box).toAlignedRect().adjusted(-2, -2, 2, 2) : QRect();
+}
+
+void SpanTool::relayOut()
+{
+    m_plot->update(paintedRect());
+    if (m_span) {
+        const SpanTable shown = table();
+        const QFont font = m_plot->font();
+        m_heading = Prepared(shown.heading, font);
+        m_note = Prepared(shown.note, font);
+        m_cells.clear();
+        m_columnWidths.assign(static_cast<std::size_t>(shown.header.size()), 0);
+        const auto addRow = [&](const QStringList &row) {
+            std::vector<QStaticText> &cells = m_cells.emplace_back();
+            for (qsizetype i = 0; i < row.size() && i < qsizetype(m_columnWidths.size()); ++i) {
+                cells.push_back(Prepared(row[i], font));
+                qreal &width = m_columnWidths[static_cast<std::size_t>(i)];
+                width = std::max(width, cells.back().size().width());
+            }
+        };
+        addRow(shown.header);
+        for (const QStringList &row : shown.rows)
+            addRow(row);
+        qreal width = 0;
+        for (const qreal column : m_columnWidths)
+            width += column + ColumnGap;
+        width = std::max({width - ColumnGap, m_heading.size().width(), m_note.size().width()});
+        const qreal line = QFontMetricsF(font).lineSpacing();
+        const auto lines = static_cast<qreal>(1 + m_cells.size() + (shown.note.isEmpty() ? 0 : 1));
+        const QSizeF size(width + 2 * Padding, lines * line + 2 * Padding);
+        // In the top corner farther from the span, so that the span stays seen.
+        const QRectF &plot = m_map.area();
+        const qreal middle = (m_map.x(m_span->first) + m_map.x(m_span->last)) / 2;
+        const qreal x = middle < plot.center().x() ? plot.right() - CornerGap - size.width()
+                                                   : plot.left() + CornerGap;
+        m_box = QRectF(QPointF(std::max(x, plot.left()), plot.top() + CornerGap), size);
+    } else {
+        m_box = {};
+    }
+    m_plot->update(paintedRect());
+    emit changed();
+}
+
+void SpanTool::paintLayer(QPainter &painter, PlotLayer layer) const
+{
+    if (!m_span)
+        return;
+    const QPalette palette = m_plot->palette();
+    const QRectF &plot = m_map.area();
+    if (layer == PlotLayer::SpanBand) {
+        const qreal first = m_map.x(m_span->first);
+        const qreal last = m_map.x(m_span->last);
+        const qreal left = std::clamp(first, plot.left(), plot.right());
+        const qreal right = std::clamp(last, plot.left(), plot.right());
+        // Multiplied, so that grid and lines show through as they are.
+        if (right > left) {
+            painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+            painter.fillRect(QRectF(QPointF(left, plot.top()), QPointF(right, plot.bottom())),
+                             Tint(palette));
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+        painter.setPen(QPen(palette.color(QPalette::Highlight), 0));
+        for (const qreal edge : {first, last}) {
+            if (edge >= plot.left() && edge <= plot.right())
+                painter.drawLine(QPointF(edge, plot.top()), QPointF(edge, plot.bottom()));
+        }
+        return;
+    }
+    if (layer != PlotLayer::SpanTable)
+        return;
+    PaintTipBox(painter, m_box, palette);
+    // The font the texts were laid out in, or they are laid out again.
+    painter.setFont(m_plot->font());
+    const qreal line = QFontMetricsF(m_plot->font()).lineSpacing();
+    QPointF at = m_box.topLeft() + QPointF(Padding, Padding);
+    painter.drawStaticText(at, m_heading);
+    at.ry() += line;
+    for (const std::vector<QStaticText> &cells : m_cells) {
+        qreal x = at.x();
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const qreal width = m_columnWidths[i];
+            const qreal indent = i == 0 ? 0 : width - cells[i].size().width();
+            painter.drawStaticText(QPointF(x + indent, at.y()), cells[i]);
+            x += width + ColumnGap;
+        }
+        at.ry() += line;
+    }
+    if (!m_note.text().isEmpty())
+        painter.drawStaticText(at, m_note);
+}
+
+int SpanTool::rowAt(qreal x) const
+{
+    const AxisSpan rows = m_map.rows();
+    const double first = std::ceil(rows.min);
+    const double last = std::floor(rows.max);
+    if (last < first || m_grid.rowCount() == 0)
+        return 0;
+    return static_cast<int>(std::clamp(std::round(m_map.rowAt(x)), first, last));
+}
+
+SpanTool::Drag SpanTool::edgeAt(QPointF position) const
+{
+    if (!m_span || !m_map.area().contains(position))
+        return Drag::None;
+    const qreal toFirst = std::abs(position.x() - m_map.x(m_span->first));
+    const qreal toLast = std::abs(position.x() - m_map.x(m_span->last));
+    if (std::min(toFirst, toLast) > EdgeReach)
+        return Drag::None;
+    return toFirst <= toLast ? Drag::First : Drag::Last;
+}
+
+bool SpanTool::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_plot)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        return mousePress(static_cast<QMouseEvent *>(event));
+    case QEvent::MouseMove:
+        return mouseMove(static_cast<QMouseEvent *>(event));
+    case QEvent::MouseButtonRelease:
+        return mouseRelease(static_cast<QMouseEvent *>(event));
+    default:
+        return false;
+    }
+}
+
+bool SpanTool::mousePress(QMouseEvent *event)
+{
+    const QPointF position = event->position();
+    if (m_drag != Drag::None || event->button() != Qt::LeftButton
+        || !m_map.area().contains(position))
+        return false;
+    const Drag edge = edgeAt(position);
+    if (edge != Drag::None) {
+        m_drag = edge;
+    } else if (event->modifiers() == Qt::ShiftModifier) {
+        const int row = rowAt(position.x());
+        m_drag =
+            m_span && row >= m_span->first && row <= m_span->last ? Drag::MoveSpan : Drag::NewSpan;
+        if (m_drag == Drag::MoveSpan)
+            m_plot->setCursor(Qt::SizeAllCursor);
+    } else {
+        return false;
+    }
+    m_pressPosition = position;
+    m_pressSpan = m_span;
+    m_dragged = false;
+    return true;
+}
+
+bool SpanTool::mouseMove(QMouseEvent *event)
+{
+    const QPointF position = event->position();
+    if (m_drag == Drag::None) {
+        if (event->buttons() == Qt::NoButton)
+            setEdgeCursor(edgeAt(position) != Drag::None);
+        return false;
+    }
+    m_dragged =
+        m_dragged
+        || std::abs(position.x() - m_pressPosition.x()) >= QApplication::startDragDistance();
+    drag(position);
+    return true;
+}
+
+void SpanTool::drag(QPointF position)
+{
+    const QRectF &area = m_map.area();
+    const int row = rowAt(std::clamp(position.x(), area.left(), area.right()));
+    const int pressRow = rowAt(m_pressPosition.x());
+    switch (m_drag) {
+    case Drag::NewSpan:
+        if (m_dragged)
+            markSpan(pressRow, row);
+        break;
+    case Drag::MoveSpan: {
+        const int total = m_grid.rowCount();
+        const int width = m_pressSpan->last - m_pressSpan->first;
+        const int first =
+            std::clamp(m_pressSpan->first + (row - pressRow), 1, std::max(1, total - width));
+        markSpan(first, first + width);
+        break;
+    }
+    case Drag::First:
+        markSpan(row, m_pressSpan->last);
+        break;
+    case Drag::Last:
+        markSpan(m_pressSpan->first, row);
+        break;
+    case Drag::None:
+        break;
+    }
+}
+
+bool SpanTool::mouseRelease(QMouseEvent *event)
+{
+    if (m_drag == Drag::None || event->button() != Qt::LeftButton)
+        return m_drag != Drag::None;
+    const Drag ended = m_drag;
+    m_drag = Drag::None;
+    m_edgeCursor = false;
+    m_plot->setCursor(Qt::CrossCursor);
+    // A Shift click clears the span.
+    if ((ended == Drag::NewSpan || ended == Drag::MoveSpan) && !m_dragged)
+        clear();
+    return true;
+}
+
+void SpanTool::setEdgeCursor(bool edge)
+{
+    if (edge == m_edgeCursor)
+        return;
+    m_edgeCursor = edge;
+    m_plot->setCursor(edge ? Qt::SizeHorCursor : Qt::CrossCursor);
+}
+
+void SpanTool::moveBy(int rows)
+{
+    const int width = m_span->last - m_span->first;
+    const int first = std::clamp(m_span->first + rows, 1, std::max(1, m_grid.rowCount() - width));
+    markSpan(first, first + width);
+}
+
+void SpanTool::moveEnd(int rows)
+{
+    markSpan(m_span->first, std::max(m_span->first + 1, m_span->last + rows));
+}
+
+// The middle third of the view, at least two rows.
+void SpanTool::markMiddle()
+{
+    const AxisSpan view = m_map.rows();
+    const int first = static_cast<int>(std::ceil(view.min));
+    const int last = static_cast<int>(std::floor(view.max));
+    const int third = (last - first) / 3;
+    markSpan(first + third, std::max(first + 2 * third, first + third + 1));
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "chart/PlotLayers.h"
+#include "chart/PlotMap.h"
+#include "chart/RowFormat.h"
+#include "chart/SpanText.h"
+#include "chart/VisibleRange.h"
+
+#include <QObject>
+#include <QPointF>
+#include <QStaticText>
+
+#include <optional>
+#include <vector>
+
+QT_BEGIN_NAMESPACE
+class QMouseEvent;
+class QWidget;
+QT_END_NAMESPACE
+
+class ChartGrid;
+
+// A measured span of rows: marked by Shift + drag or M (the middle third of
+// the view), its edges dragged, moved by Shift + drag inside it or
+// Shift + ← →, its end by Ctrl + Shift + ← →, cleared by Entf or a Shift
+// click. Drawn as a tinted band under grid and lines, which stay as clear as
+// outside it, and a box with its table in the top corner of the plot away
+// from it. The table's figures come from the grid's blocks, made again only
+// when the cells change.
+class SpanTool : public QObject, public PlotOverlay {
+    Q_OBJECT
+
+public:
+    static constexpr qreal EdgeReach = 4; // pixels either side of a span's edge
+
+    SpanTool(QWidget *plot, const ChartGrid &grid);
+    ~SpanTool() override;
+
+    // Rows first..last (first < last), or nullopt.
+    std::optional<RowRange> span() const { return m_span; }
+    // Cut to the grid; fewer than two rows clear it.
+    void markSpan(int first, int last);
+    void clear();
+    // The table shown for the span; empty without one.
+    SpanTable table() const;
+
+    // The cells changed: the figures too.
+    void gridChanged();
+    void setRowFormat(const RowFormat &format);
+    void setMap(const PlotMap &map);
+
+    void paintLayer(QPainter &painter, PlotLayer layer) const override;
+
+signals:
+    void changed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum class Drag { None, NewSpan, MoveSpan, First, Last };
+
+    void addKeys();
+    int rowAt(qreal x) const;
+    Drag edgeAt(QPointF position) const;
+    bool mousePress(QMouseEvent *event);
+    bool mouseMove(QMouseEvent *event);
+    bool mouseRelease(QMouseEvent *event);
+    void drag(QPointF position);
+    void moveBy(int rows);
+    void moveEnd(int rows);
+    void markMiddle();
+    void setEdgeCursor(bool edge);
+    // Lays out the table and its box again; repaints what changed.
+    void relayOut();
+    QRect paintedRect() const;
+
+    QWidget *m_plot;
+    const ChartGrid &m_grid;
+    RowFormat m_format;
+    PlotMap m_map;
+    std::optional<RowRange> m_span;
+
+    Drag m_drag = Drag::None;
+    bool m_dragged = false;
+    QPointF m_pressPosition;
+    std::optional<RowRange> m_pressSpan;
+    bool m_edgeCursor = false;
+
+    // The table, made again only when span, cells or format change, from
+    // the summary of the grid, made again only when the cells change.
+    struct Cache;
+    mutable std::unique_ptr<Cache> m_cache;
+
+    // The box as laid out for the table shown.
+    QRectF m_box;
+    QStaticText m_heading;
+    std::vector<std::vector<QStaticText>> m_cells; // the header first
+    QStaticText m_note;
+    std::vector<qreal> m_columnWidths;
+};
