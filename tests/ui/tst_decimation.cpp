@@ -27,7 +27,8 @@ private slots:
     void decimationInSlicesMakesTheWhole();
     void columnsReducedAsEachAlone_data();
     void columnsReducedAsEachAlone();
-    void samePixelPointsDropped();
+    void pixelColumnsAsTheMapPlacesRows_data();
+    void pixelColumnsAsTheMapPlacesRows();
     void reducedColumnKeepsFirstExtremesAndLast_data();
     void reducedColumnKeepsFirstExtremesAndLast();
     void blockRangesGiveTheSamePoints_data();
@@ -108,13 +109,41 @@ void tst_Decimation::decimationInSlicesMakesTheWhole()
     QCOMPARE(sliced, whole);
 }
 
-void tst_Decimation::samePixelPointsDropped()
+void tst_Decimation::pixelColumnsAsTheMapPlacesRows_data()
 {
-    QList<QPointF> points{{1, 0}, {1.1, -0.05}, {1.2, 5}, {1.3, 0}, {50, 0}};
-    // 100 pixels across rows 0 to 100, 200 pixels up values -10 to 10.
-    const PlotMap map(QRectF(0, 0, 100, 200), {0, 100}, {ValueSpan{-10, 10}});
-    DropSamePixelPoints(points, map, 0);
-    QCOMPARE(points, QList<QPointF>({{1, 0}, {1.2, 5}, {1.3, 0}, {50, 0}}));
+    QTest::addColumn<QRectF>("area");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<int>("firstRow");
+    QTest::addColumn<int>("lastRow");
+    QTest::newRow("many rows a column") << QRectF(57, 10, 1043, 400) << 1.0 << 1 << 1000000;
+    QTest::newRow("zoomed, pixel ratio 2") << QRectF(57, 10, 1043, 400) << 2.0 << 4321 << 9876;
+    QTest::newRow("fewer rows than columns") << QRectF(0, 0, 613, 50) << 1.0 << 100 << 401;
+    QTest::newRow("fractional ratio") << QRectF(33, 0, 800, 50) << 1.25 << 7 << 65543;
+}
+
+// A row belongs to the pixel column its x falls in, as the lines draw it:
+// the reduction and the drawing never disagree on a pixel.
+void tst_Decimation::pixelColumnsAsTheMapPlacesRows()
+{
+    QFETCH(QRectF, area);
+    QFETCH(double, ratio);
+    QFETCH(int, firstRow);
+    QFETCH(int, lastRow);
+    const PlotMap map(area, {double(firstRow), double(lastRow)}, {}, ratio);
+    const PixelColumnRows rows(map, firstRow, lastRow);
+    QCOMPARE(rows.columns(), map.pixelWidth());
+    QCOMPARE(rows.begin(0), std::size_t(firstRow - 1));
+    QCOMPARE(rows.begin(rows.columns()), std::size_t(lastRow));
+    for (int column = 0; column < rows.columns(); ++column) {
+        for (std::size_t index = rows.begin(column); index < rows.begin(column + 1); ++index) {
+            const auto row = static_cast<double>(index + 1);
+            const double drawnIn =
+                std::min(map.pixelColumn(map.x(row)), double(rows.columns() - 1));
+            QVERIFY2(drawnIn == column,
+                     qPrintable(QString::asprintf("row %.0f: column %d, drawn in %.0f", row, column,
+                                                  drawnIn)));
+        }
+    }
 }
 
 void tst_Decimation::columnsReducedAsEachAlone_data()

@@ -363,8 +363,9 @@ void tst_Interaction::zoomedMillionRowsDrawSingleRows()
             return 1e6;
         return c <= 2 ? (r % 977) * 0.01 : Empty;
     });
+    // At most four points a device pixel column.
     QCOMPARE_LE(DataChartProbe::drawnPoints(*chart, 1).size(),
-                4 * static_cast<int>(plot().width()) + 4);
+                4 * DataChartProbe::map(*chart).pixelWidth());
 
     DataChartProbe::navigator(*chart).zoomToRows(500'000, 500'100);
     QCOMPARE(chart->visibleRows(), (RowRange{500'000, 500'100}));

@@ -54,18 +54,21 @@ std::vector<PixelSpan> ColumnSpans(const QList<QPointF> &points, const PlotMap &
         constexpr double Far = 1e7;
         return QPointF(std::clamp(x, -Far, Far), std::clamp(y, -Far, Far));
     };
-    const auto columnOf = [](double x) { return static_cast<int>(std::floor(x)); };
+    const auto columnOf = [](double x) { return static_cast<int>(FloorPixel(x)); };
+    const auto floorOf = [](double y) { return FloorPixel(y); };
+    // The smallest whole number of at least y.
+    const auto ceilOf = [](double y) { return -FloorPixel(-y); };
     QPointF from = pixel(points.front());
-    writer.take(columnOf(from.x()), std::floor(from.y()), std::floor(from.y()));
+    writer.take(columnOf(from.x()), floorOf(from.y()), floorOf(from.y()));
     for (qsizetype i = 1; i < points.size(); ++i) {
         const QPointF to = pixel(points[i]);
-        writer.take(columnOf(to.x()), std::floor(to.y()), std::floor(to.y()));
+        writer.take(columnOf(to.x()), floorOf(to.y()), floorOf(to.y()));
         const int first = std::max(columnOf(from.x()), 0);
         const int last = std::min(columnOf(to.x()), columns - 1);
         const double dx = to.x() - from.x();
         if (!(dx > 0)) {
             // Within one column: the rows between the two points.
-            writer.take(columnOf(to.x()), std::floor(from.y()), std::floor(to.y()));
+            writer.take(columnOf(to.x()), floorOf(from.y()), floorOf(to.y()));
             from = to;
             continue;
         }
@@ -75,13 +78,13 @@ std::vector<PixelSpan> ColumnSpans(const QList<QPointF> &points, const PlotMap &
             const double enter = yAt(std::max<double>(column, from.x()));
             const double leave = yAt(std::min<double>(column + 1, to.x()));
             // Rows whose centres lie between the two heights.
-            const double low = std::ceil(std::min(enter, leave) - 0.5);
-            const double high = std::ceil(std::max(enter, leave) - 0.5) - 1;
+            const double low = ceilOf(std::min(enter, leave) - 0.5);
+            const double high = ceilOf(std::max(enter, leave) - 0.5) - 1;
             if (low <= high) {
                 writer.take(column, low, high);
             } else {
                 const double middle = yAt(std::clamp(column + 0.5, from.x(), to.x()));
-                writer.take(column, std::floor(middle), std::floor(middle));
+                writer.take(column, floorOf(middle), floorOf(middle));
             }
         }
         from = to;

@@ -400,15 +400,9 @@ void DataChart::reduceLines(RowRange rows)
     const PixelColumnRows pixelRows(m_map, rows.first, rows.last);
     std::vector<QList<QPointF>> reduced =
         DecimateColumns(columns, pixelRows, ranges, m_grid.parallelism());
-    const bool manyRows =
-        pixelRows.rows() > std::int64_t{pixelRows.columns()} * PointsPerPixelColumn;
     std::array<QList<QPointF>, ColumnCount> points;
-    for (std::size_t i = 0; i < drawn.size(); ++i) {
-        QList<QPointF> &line = reduced[i];
-        if (manyRows)
-            DropSamePixelPoints(line, m_map, static_cast<std::size_t>(PlotAxes::ScaleOf(drawn[i])));
-        points[Index(drawn[i])] = std::move(line);
-    }
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+        points[Index(drawn[i])] = std::move(reduced[i]);
     m_lines.setLines(std::move(points), m_map);
 }
 

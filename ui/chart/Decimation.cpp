@@ -331,22 +331,3 @@ std::vector<QList<QPointF>> DecimateColumns(std::span<const std::span<const doub
     }
     return points;
 }
-
-void DropSamePixelPoints(QList<QPointF> &points, const PlotMap &map, std::size_t scale)
-{
-    if (points.size() < 2)
-        return;
-    const auto pixelOf = [&](const QPointF &p) {
-        return std::pair{map.pixelColumn(map.x(p.x())), map.pixelRow(map.y(scale, p.y()))};
-    };
-    qsizetype kept = 0;
-    auto keptPixel = pixelOf(points[0]);
-    for (qsizetype i = 1; i < points.size(); ++i) {
-        const auto pixel = pixelOf(points[i]);
-        if (pixel == keptPixel)
-            continue;
-        points[++kept] = points[i];
-        keptPixel = pixel;
-    }
-    points.resize(kept + 1);
-}

@@ -92,8 +92,3 @@ std::vector<QList<QPointF>>
 DecimateColumns(std::span<const std::span<const double>> columns, const PixelColumnRows &rows,
                 std::span<const std::span<const ValueRange>> ranges = {},
                 const logger::Parallelism &parallelism = {});
-
-// Removes each point that falls on the same device pixel as the point kept
-// before it, on the map's value scale `scale`; the drawn line covers the
-// same pixels afterwards.
-void DropSamePixelPoints(QList<QPointF> &points, const PlotMap &map, std::size_t scale);

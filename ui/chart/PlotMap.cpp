@@ -39,16 +39,6 @@ int PlotMap::pixelHeight() const
     return std::max(1, static_cast<int>(std::lround(m_area.height() * m_ratio)));
 }
 
-double PlotMap::pixelColumn(double x) const
-{
-    return std::floor((x - m_area.left()) * m_ratio);
-}
-
-double PlotMap::pixelRow(double y) const
-{
-    return std::floor((y - m_area.top()) * m_ratio);
-}
-
 PlotMap PlotMap::withRows(AxisSpan rows) const
 {
     return PlotMap(m_area, rows, m_values, m_ratio);

@@ -8,6 +8,19 @@
 #include <array>
 #include <cstddef>
 
+// floor(x) for the pixel arithmetic of the chart, without a call into the
+// maths library where the processor has no rounding instruction; values far
+// beyond any screen are held at ±1e9 first.
+inline double FloorPixel(double x)
+{
+    constexpr double Far = 1e9;
+    x = x < -Far ? -Far : x > Far ? Far : x; // a NaN stays
+    if (!(x == x))
+        return x;
+    const auto whole = static_cast<double>(static_cast<long long>(x));
+    return whole > x ? whole - 1 : whole;
+}
+
 // Data coordinates at the two ends of one value scale: low at the plot's
 // bottom edge, high at its top.
 struct ValueSpan {
@@ -55,9 +68,9 @@ public:
     }
 
     // The device pixel column and row (from the area's top left) that a
-    // position falls on; whole numbers as doubles, unbounded.
-    double pixelColumn(double x) const;
-    double pixelRow(double y) const;
+    // position falls on; whole numbers as doubles, held within ±1e9.
+    double pixelColumn(double x) const { return FloorPixel((x - m_area.left()) * m_ratio); }
+    double pixelRow(double y) const { return FloorPixel((y - m_area.top()) * m_ratio); }
 
     // The same map with other spans.
     PlotMap withRows(AxisSpan rows) const;
