@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -431,6 +432,10 @@ private:
     std::map<std::string, bool> medianSeen;
 };
 
+// Where a goal is checked: on any run, or only on the run on two cores, since
+// on many cores more threads hide what an action costs per record.
+enum class Checked { AnyRun, TwoCores };
+
 struct Goal {
     const char *text;
     const char *numerator;
@@ -438,6 +443,7 @@ struct Goal {
     const char *denominator;
     double denominatorScale;
     double limit;
+    Checked checked = Checked::AnyRun;
 };
 
 const Goal goals[] = {
@@ -447,11 +453,26 @@ const Goal goals[] = {
     {"StartupForm1 / StartupBare", "StartupForm1", 1, "StartupBare", 1, 1.5},
     {"SpanStatistics(1M) / Show(8190)", "SpanStatistics/1000000", 1, "Show/8190", 1, 1},
     {"Readout(1M) / Show(8190)", "Readout/1000000", 1, "Show/8190", 1, 1},
+    // An action's cost grows with the pixels drawn, not with the records.
+    {"Zoom(1M) / Zoom(8190)", "Zoom/1000000", 1, "Zoom/8190", 1, 1.5, Checked::TwoCores},
+    {"Pan(1M) / Pan(8190)", "Pan/1000000", 1, "Pan/8190", 1, 1.5, Checked::TwoCores},
+    {"Readout(1M) / Readout(8190)", "Readout/1000000", 1, "Readout/8190", 1, 1.5,
+     Checked::TwoCores},
 };
+
+// Cores this process may use, as logger::PartCount counts them.
+int UsableCores()
+{
+    cpu_set_t cores;
+    if (::sched_getaffinity(0, sizeof cores, &cores) != 0)
+        return 0;
+    return CPU_COUNT(&cores);
+}
 
 void PrintGoals(const GoalReporter &reporter)
 {
-    std::printf("\nGoals (medians of this run):\n");
+    const int cores = UsableCores();
+    std::printf("\nGoals (medians of this run, on %d cores):\n", cores);
     for (const Goal &goal : goals) {
         const auto top = reporter.time(goal.numerator);
         const auto bottom = reporter.time(goal.denominator);
@@ -461,8 +482,12 @@ void PrintGoals(const GoalReporter &reporter)
         }
         const double ratio = (*top / goal.numeratorScale) / (*bottom / goal.denominatorScale);
         const bool met = ratio <= goal.limit;
-        std::printf("  %-32s = %7.2f  (<= %g)  %s\n", goal.text, ratio, goal.limit,
+        std::printf("  %-32s = %7.2f  (<= %g)  %s", goal.text, ratio, goal.limit,
                     met ? "met" : "NOT met");
+        if (goal.checked == Checked::TwoCores)
+            std::printf("%s  checked on two cores: %s", met ? "    " : "",
+                        cores == 2 ? "this run counts" : "shown only");
+        std::printf("\n");
     }
 }
 
