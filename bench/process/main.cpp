@@ -302,6 +302,21 @@ void PrintFigures(const Figures &figures, int runs)
     }
 }
 
+// Pages a first load of `records` records must write at the least, each of
+// them a fresh one that faults in: the file's bytes (4 per record after a
+// header of 4), the result's rows and the chart's grid (each a 16-byte time
+// label and four doubles per record; the grid's in five arrays).
+double PagesToWrite(long records)
+{
+    constexpr long PageBytes = 4096;
+    const auto pages = [](long bytes) { return (bytes + PageBytes - 1) / PageBytes; };
+    const long resultRows = pages(48 * records);
+    const long gridLabels = pages(16 * records);
+    const long gridColumns = 4 * pages(8 * records);
+    const long file = pages(4 + 4 * records);
+    return static_cast<double>(resultRows + gridLabels + gridColumns + file);
+}
+
 void PrintRatio(const char *text, std::optional<double> top, std::optional<double> bottom,
                 double limit)
 {
@@ -321,8 +336,11 @@ void PrintGoals(const Figures &figures)
         return figures.median(name, &Step::ms);
     };
     PrintRatio("start / bare QWidget start", time(StartName(false)), time(StartName(true)), 1.3);
-    PrintRatio("first load(1M) / warm load(1M)", time(LoadName(false, 1'000'000)),
-               time(LoadName(true, 1'000'000)), 2);
+    const std::optional<double> faults = figures.median(LoadName(false, 1'000'000), MinorFaults);
+    const double pages = PagesToWrite(1'000'000);
+    PrintRatio("first load(1M) faults / pages", faults, pages, 1.05);
+    if (faults)
+        std::printf("  %-36s   (%.0f faults, %.0f pages to write)\n", "", *faults, pages);
     PrintRatio("first load(1M) / first load(8190)", time(LoadName(false, 1'000'000)),
                time(LoadName(false, 8190)), 3);
     // The peak of a process that has loaded the file once; the warm load's
