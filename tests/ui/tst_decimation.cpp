@@ -33,6 +33,8 @@ private slots:
     void reducedColumnKeepsFirstExtremesAndLast();
     void blockRangesGiveTheSamePoints_data();
     void blockRangesGiveTheSamePoints();
+    void rangeOfRowsFromBlocksAndGroups_data();
+    void rangeOfRowsFromBlocksAndGroups();
 };
 
 void tst_Decimation::decimationKeepsSingleRowSpike_data()
@@ -266,6 +268,51 @@ void tst_Decimation::blockRangesGiveTheSamePoints()
     const std::vector<QList<QPointF>> points = DecimateColumns(
         columns, PixelColumnRows::Across(firstRow, lastRow, pixelColumns), columnRanges);
     QCOMPARE(points.front(), DecimateRows(values, firstRow, lastRow, pixelColumns));
+}
+
+void tst_Decimation::rangeOfRowsFromBlocksAndGroups_data()
+{
+    QTest::addColumn<int>("begin");
+    QTest::addColumn<int>("end");
+    // 100,000 rows: 3125 blocks of 32, 98 groups of 1024 rows.
+    QTest::newRow("all") << 0 << 100000;
+    QTest::newRow("inside one block") << 40 << 50;
+    QTest::newRow("blocks, no whole group") << 10 << 2000;
+    QTest::newRow("groups between ragged ends") << 777 << 98765;
+    QTest::newRow("on group edges") << 1024 << 4096;
+    QTest::newRow("the short last group") << 99000 << 100000;
+    QTest::newRow("nothing") << 500 << 500;
+}
+
+// The range of a span of rows is the same from its rows alone and from the
+// ranges of its blocks and groups: the spike of a single row, and the empty
+// points, too.
+void tst_Decimation::rangeOfRowsFromBlocksAndGroups()
+{
+    QFETCH(int, begin);
+    QFETCH(int, end);
+    std::vector<double> values(100000);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = i % 83 == 0 ? Empty : std::sin(static_cast<double>(i) * 1e-3);
+    values[50001] = 9;
+    values[1500] = -9;
+    std::vector<ValueRange> blocks(BlockRangeCount(values.size()));
+    FindBlockRanges(values, blocks);
+    std::vector<ValueRange> groups(GroupRangeCount(blocks.size()));
+    FindGroupRanges(blocks, groups);
+    const auto from = static_cast<std::size_t>(begin);
+    const auto to = static_cast<std::size_t>(end);
+    const ValueRange expected = RangeOf(std::span<const double>(values).subspan(from, to - from));
+    for (const auto &[withBlocks, withGroups] :
+         {std::pair{true, true}, std::pair{true, false}, std::pair{false, false}}) {
+        const ValueRange range = RangeOfRows(
+            values,
+            withBlocks ? std::span<const ValueRange>(blocks) : std::span<const ValueRange>(),
+            withGroups ? std::span<const ValueRange>(groups) : std::span<const ValueRange>(), from,
+            to);
+        QCOMPARE(range.low, expected.low);
+        QCOMPARE(range.high, expected.high);
+    }
 }
 
 QTEST_MAIN(tst_Decimation)

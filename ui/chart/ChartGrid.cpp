@@ -16,6 +16,8 @@ void ChartGrid::setRowCount(int rows)
         column.reserve(count);
     for (auto &ranges : m_blockRanges)
         ranges.reserve(BlockRangeCount(count));
+    for (auto &groups : m_groupRanges)
+        groups.reserve(GroupRangeCount(BlockRangeCount(count)));
     m_blockRangesKnown = false;
     const bool release = count < m_rowLabels.capacity() / 2;
     const std::size_t kept = m_cells[0].size();
@@ -43,6 +45,10 @@ void ChartGrid::setRowCount(int rows)
             for (auto &ranges : m_blockRanges) {
                 ranges.clear();
                 ranges.shrink_to_fit();
+            }
+            for (auto &groups : m_groupRanges) {
+                groups.clear();
+                groups.shrink_to_fit();
             }
         } catch (const std::bad_alloc &) {
         }
@@ -87,6 +93,10 @@ void ChartGrid::fillSpans(const std::function<bool(int first, int last)> &fillSp
         }
     };
     logger::ForEachPart(rows, fillPart, m_parallelism);
+    for (std::size_t column = 0; column < ColumnCount; ++column) {
+        m_groupRanges[column].resize(GroupRangeCount(m_blockRanges[column].size()));
+        FindGroupRanges(m_blockRanges[column], m_groupRanges[column]);
+    }
     m_blockRangesKnown = true;
 }
 
@@ -96,6 +106,14 @@ std::array<std::span<const ValueRange>, ChartGrid::ColumnCount> ChartGrid::block
     if (m_blockRangesKnown)
         std::copy(m_blockRanges.begin(), m_blockRanges.end(), ranges.begin());
     return ranges;
+}
+
+std::array<std::span<const ValueRange>, ChartGrid::ColumnCount> ChartGrid::groupRanges() const
+{
+    std::array<std::span<const ValueRange>, ColumnCount> groups;
+    if (m_blockRangesKnown)
+        std::copy(m_groupRanges.begin(), m_groupRanges.end(), groups.begin());
+    return groups;
 }
 
 void ChartGrid::setMissingSamples(int column, const logger::RowSet &rows)

@@ -123,6 +123,8 @@ public:
     // fillRows as it goes, unknown (empty) after a change of the row count
     // or a cell set by any other writer.
     std::array<std::span<const ValueRange>, ColumnCount> blockRanges() const;
+    // The ranges of groups of those blocks (FindGroupRanges), known with them.
+    std::array<std::span<const ValueRange>, ColumnCount> groupRanges() const;
 
     // The rows of a column (from 1) whose cell stands for a missing sample:
     // the cell holds a value (0), but no measured one.
@@ -149,6 +151,7 @@ private:
     RowLabels m_rowLabels;
     std::array<std::vector<double, UnwrittenAllocator<double>>, ColumnCount> m_cells;
     std::array<std::vector<ValueRange, UnwrittenAllocator<ValueRange>>, ColumnCount> m_blockRanges;
+    std::array<std::vector<ValueRange, UnwrittenAllocator<ValueRange>>, ColumnCount> m_groupRanges;
     bool m_blockRangesKnown = false;
     std::array<logger::RowSet, ColumnCount> m_missing;
 };

@@ -80,38 +80,23 @@ QList<QColor> LineColours()
     return colours;
 }
 
-// The finite values of rows first..last (from 1), from the block ranges
-// where they are known: a million rows cost a few thousand comparisons.
+// The finite values of rows first..last (from 1), from the ranges of blocks
+// and groups of rows: a million rows cost a few thousand comparisons.
 ValueRange FiniteRangeOfRows(std::span<const double> values, std::span<const ValueRange> blocks,
-                             int first, int last)
+                             std::span<const ValueRange> groups, int first, int last)
 {
     const auto begin = static_cast<std::size_t>(first - 1);
-    const auto end = std::min(static_cast<std::size_t>(last), values.size());
-    ValueRange range{std::numeric_limits<double>::infinity(),
-                     -std::numeric_limits<double>::infinity()};
-    if (begin >= end)
-        return range;
-    const auto take = [&range](ValueRange part) {
-        range.low = std::min(range.low, part.low);
-        range.high = std::max(range.high, part.high);
-    };
-    const std::size_t firstBlock = (begin + BlockRangeRows - 1) / BlockRangeRows;
-    const std::size_t endBlock = end / BlockRangeRows;
-    if (blocks.size() >= endBlock && endBlock > firstBlock) {
-        take(RangeOf(values.subspan(begin, firstBlock * BlockRangeRows - begin)));
-        for (std::size_t block = firstBlock; block < endBlock; ++block)
-            take(blocks[block]);
-        take(RangeOf(values.subspan(endBlock * BlockRangeRows, end - endBlock * BlockRangeRows)));
-    } else {
-        take(RangeOf(values.subspan(begin, end - begin)));
-    }
+    const auto end = std::min(static_cast<std::size_t>(std::max(last, 0)), values.size());
+    ValueRange range = RangeOfRows(values, blocks, groups, begin, end);
     if (std::isfinite(range.low) && std::isfinite(range.high))
         return range;
     // An infinity among them: value by value, as the reduction leaves it out.
     range = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
     for (std::size_t i = begin; i < end; ++i) {
-        if (std::isfinite(values[i]))
-            take({values[i], values[i]});
+        if (std::isfinite(values[i])) {
+            range.low = std::min(range.low, values[i]);
+            range.high = std::max(range.high, values[i]);
+        }
     }
     return range;
 }
@@ -329,14 +314,16 @@ void DataChart::fitValueScales(RowRange rows)
     m_axes.setValueTitlesShown(m_sampleInterval > 0);
     const std::array<std::span<const double>, ColumnCount> columns = m_grid.columns();
     const std::array<std::span<const ValueRange>, ColumnCount> blocks = m_grid.blockRanges();
+    const std::array<std::span<const ValueRange>, ColumnCount> groups = m_grid.groupRanges();
     for (int scale = 0; scale < PlotAxes::ScaleCount; ++scale) {
         double low = std::numeric_limits<double>::infinity();
         double high = -low;
         for (int column = 1; column <= ColumnCount; ++column) {
             if (PlotAxes::ScaleOf(column) != scale || !isColumnShown(column))
                 continue;
-            const ValueRange range = FiniteRangeOfRows(
-                columns[Index(column)], blocks[Index(column)], rows.first, rows.last);
+            const ValueRange range =
+                FiniteRangeOfRows(columns[Index(column)], blocks[Index(column)],
+                                  groups[Index(column)], rows.first, rows.last);
             low = std::min(low, range.low);
             high = std::max(high, range.high);
         }
@@ -542,6 +529,9 @@ void DataChart::mousePressEvent(QMouseEvent *event)
 void DataChart::drawKeptLayers()
 {
     m_keptDrawn = true;
+    // The span's copy goes first, so that the picture is drawn in its own
+    // memory again rather than in a fresh one.
+    m_span->setBackdrop(QImage());
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     if (m_kept.size() != pixels)
@@ -559,6 +549,8 @@ void DataChart::drawKeptLayers()
     m_axes.paintAxes(painter, m_map);
     m_overview.paint(painter, palette());
     m_legend.paint(painter);
+    painter.end();
+    m_span->setBackdrop(m_kept);
 }
 
 void DataChart::paintEvent(QPaintEvent *)

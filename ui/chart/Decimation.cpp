@@ -214,6 +214,63 @@ ValueRange RangeOf(std::span<const double> values)
     return RangeOfValues(values);
 }
 
+void FindGroupRanges(std::span<const ValueRange> blocks, std::span<ValueRange> groups)
+{
+    for (std::size_t group = 0; group < groups.size(); ++group) {
+        ValueRange range{std::numeric_limits<double>::infinity(),
+                         -std::numeric_limits<double>::infinity()};
+        const std::size_t end = std::min(blocks.size(), (group + 1) * GroupBlocks);
+        for (std::size_t block = group * GroupBlocks; block < end; ++block) {
+            range.low = std::min(range.low, blocks[block].low);
+            range.high = std::max(range.high, blocks[block].high);
+        }
+        groups[group] = range;
+    }
+}
+
+namespace {
+
+void Widen(ValueRange &range, ValueRange part)
+{
+    range.low = std::min(range.low, part.low);
+    range.high = std::max(range.high, part.high);
+}
+
+// The whole items of size `size` among begin..end, as first..last item.
+std::pair<std::size_t, std::size_t> WholeItems(std::size_t begin, std::size_t end, std::size_t size)
+{
+    return {(begin + size - 1) / size, end / size};
+}
+
+} // namespace
+
+ValueRange RangeOfRows(std::span<const double> values, std::span<const ValueRange> blocks,
+                       std::span<const ValueRange> groups, std::size_t begin, std::size_t end)
+{
+    end = std::min(end, values.size());
+    ValueRange range{std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity()};
+    if (begin >= end)
+        return range;
+    const auto [firstBlock, endBlock] = WholeItems(begin, end, BlockRangeRows);
+    if (endBlock <= firstBlock || blocks.size() < endBlock)
+        return RangeOf(values.subspan(begin, end - begin));
+    Widen(range, RangeOf(values.subspan(begin, firstBlock * BlockRangeRows - begin)));
+    Widen(range,
+          RangeOf(values.subspan(endBlock * BlockRangeRows, end - endBlock * BlockRangeRows)));
+    auto [firstGroup, endGroup] = WholeItems(firstBlock, endBlock, GroupBlocks);
+    if (endGroup <= firstGroup || groups.size() < endGroup)
+        firstGroup = endGroup = endBlock / GroupBlocks + 1; // no group: the blocks alone
+    const std::size_t headEnd = std::min(endBlock, firstGroup * GroupBlocks);
+    for (std::size_t block = firstBlock; block < headEnd; ++block)
+        Widen(range, blocks[block]);
+    for (std::size_t group = firstGroup; group < endGroup; ++group)
+        Widen(range, groups[group]);
+    for (std::size_t block = std::max(headEnd, endGroup * GroupBlocks); block < endBlock; ++block)
+        Widen(range, blocks[block]);
+    return range;
+}
+
 QList<QPointF> DecimateRows(std::span<const double> values, int firstRow, int lastRow,
                             int pixelColumns)
 {

@@ -42,6 +42,21 @@ ValueRange RangeOf(std::span<const double> values);
 // block as long as values allow; ranges holds BlockRangeCount(values.size()).
 void FindBlockRanges(std::span<const double> values, std::span<ValueRange> ranges);
 
+// The ranges of groups of GroupBlocks blocks, so that the range of many rows
+// takes a few thousand comparisons for a million rows (the value scales'
+// fit in Zoom and Pan at 1,000,000 records). groups holds
+// GroupRangeCount(blocks.size()).
+inline constexpr std::size_t GroupBlocks = 32;
+inline constexpr std::size_t GroupRangeCount(std::size_t blocks)
+{
+    return (blocks + GroupBlocks - 1) / GroupBlocks;
+}
+void FindGroupRanges(std::span<const ValueRange> blocks, std::span<ValueRange> groups);
+// The range of values[begin..end), from the ranges of the blocks and groups
+// among them where those are known (either may be empty).
+ValueRange RangeOfRows(std::span<const double> values, std::span<const ValueRange> blocks,
+                       std::span<const ValueRange> groups, std::size_t begin, std::size_t end);
+
 // The rows of each device pixel column of a plot, as its map places them:
 // a row belongs to the column its x falls in, the last row to the last
 // column. Rows firstRow..lastRow, from 1.

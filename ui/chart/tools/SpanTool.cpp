@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
@@ -207,13 +208,8 @@ void SpanTool::paintLayer(QPainter &painter, PlotLayer layer) const
         const qreal last = m_map.x(m_span->last);
         const qreal left = std::clamp(first, plot.left(), plot.right());
         const qreal right = std::clamp(last, plot.left(), plot.right());
-        // Multiplied, so that grid and lines show through as they are.
-        if (right > left) {
-            painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-            painter.fillRect(QRectF(QPointF(left, plot.top()), QPointF(right, plot.bottom())),
-                             Tint(palette));
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        }
+        if (right > left)
+            paintBand(painter, QRectF(QPointF(left, plot.top()), QPointF(right, plot.bottom())));
         painter.setPen(QPen(palette.color(QPalette::Highlight), 0));
         for (const qreal edge : {first, last}) {
             if (edge >= plot.left() && edge <= plot.right())
@@ -242,6 +238,33 @@ void SpanTool::paintLayer(QPainter &painter, PlotLayer layer) const
     }
     if (!m_note.text().isEmpty())
         painter.drawStaticText(at, m_note);
+}
+
+void SpanTool::setBackdrop(const QImage &backdrop)
+{
+    m_backdrop = backdrop;
+    m_tinted = QImage();
+}
+
+// The band is the picture under it tinted, copied from a tinted picture made
+// once per drawing: grid and lines show through as they are, and a band
+// dragged over the whole plot costs a copy (benchmark SpanStatistics).
+void SpanTool::paintBand(QPainter &painter, const QRectF &band) const
+{
+    const QColor tint = Tint(m_plot->palette());
+    if (m_backdrop.isNull()) {
+        painter.fillRect(band, tint);
+        return;
+    }
+    if (m_tinted.isNull()) {
+        m_tinted = m_backdrop.copy();
+        QPainter tinting(&m_tinted);
+        tinting.setCompositionMode(QPainter::CompositionMode_Multiply);
+        tinting.fillRect(m_map.area(), tint);
+    }
+    const qreal ratio = m_tinted.devicePixelRatio();
+    const QRectF source(band.topLeft() * ratio, band.size() * ratio);
+    painter.drawImage(band, m_tinted, source);
 }
 
 int SpanTool::rowAt(qreal x) const

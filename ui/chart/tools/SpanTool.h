@@ -6,6 +6,7 @@
 #include "chart/SpanText.h"
 #include "chart/VisibleRange.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPointF>
 #include <QStaticText>
@@ -48,6 +49,8 @@ public:
     void gridChanged();
     void setRowFormat(const RowFormat &format);
     void setMap(const PlotMap &map);
+    // The picture the band lies over, drawn for that map.
+    void setBackdrop(const QImage &backdrop);
 
     void paintLayer(QPainter &painter, PlotLayer layer) const override;
 
@@ -71,6 +74,7 @@ private:
     void moveEnd(int rows);
     void markMiddle();
     void setEdgeCursor(bool edge);
+    void paintBand(QPainter &painter, const QRectF &band) const;
     // Lays out the table and its box again; repaints what changed.
     void relayOut();
     QRect paintedRect() const;
@@ -91,6 +95,9 @@ private:
     // the summary of the grid, made again only when the cells change.
     struct Cache;
     mutable std::unique_ptr<Cache> m_cache;
+
+    QImage m_backdrop;
+    mutable QImage m_tinted; // null: to be made from the backdrop
 
     // The box as laid out for the table shown.
     QRectF m_box;
