@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the benchmarks and the program (Release, in build-bench) and runs
-# them, first on all cores, then on two (taskset -c 0,1), each time with the
-# goals checked at the end:
+# Builds the benchmarks and the program (the "bench" preset: Release, in
+# build/bench) and runs them, first on all cores, then on two (taskset -c
+# 0,1), each time with the goals checked at the end:
 # - in-process: evaluating and showing 8190 and 1,000,000 records, and the
 #   heap bytes per record (Google Benchmark, offscreen);
 # - whole process: start, first and warm load of 512, 8190 and 1,000,000
@@ -12,8 +12,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build="$root/build-bench"
-jobs=$(nproc)
+build="$root/build/bench"
 cores=both
 process_runs=7
 flags=()
@@ -33,12 +32,15 @@ esac
 
 bash "$root/scripts/install-deps.sh" build test
 
-echo "==> Configuring $build (Release)"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DLOGGERVIEW_BUILD_BENCH=ON -DLOGGERVIEW_BUILD_TESTS=OFF
-echo "==> Building the benchmarks with $jobs jobs"
-cmake --build "$build" --target loggerview_bench loggerview_process_bench bare_chartview \
-    loggerview --parallel "$jobs"
+# In the source folder, where the presets are read; the benchmark flags may
+# name files in the caller's folder.
+(
+    cd "$root"
+    echo "==> Configuring build/bench (preset bench: Release)"
+    cmake --preset bench
+    echo "==> Building the benchmarks"
+    cmake --build --preset bench
+)
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
