@@ -30,9 +30,15 @@ fail() {
 }
 
 # Runs a command line in the root as the ordinary user, in a login shell as
-# after logging in; the environment of this machine stays outside.
+# after logging in; the environment of this machine stays outside, but for a
+# limit of the build jobs (CMake's CMAKE_BUILD_PARALLEL_LEVEL) where one is set.
 as_user() {
-    chroot "$1" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin runuser -l "$user" -c "$2"
+    local jobs=()
+    if [[ -n ${CMAKE_BUILD_PARALLEL_LEVEL:-} ]]; then
+        jobs=("CMAKE_BUILD_PARALLEL_LEVEL=$CMAKE_BUILD_PARALLEL_LEVEL")
+    fi
+    chroot "$1" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin "${jobs[@]}" \
+        runuser -l -w CMAKE_BUILD_PARALLEL_LEVEL "$user" -c "$2"
 }
 
 # Ends the processes whose root directory is ROOTFS, naming them: anything
