@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the benchmarks and the program (Release, in build-bench) and runs
-# them, first on all cores, then on two (taskset -c 0,1), each time with the
-# goals checked at the end:
+# Builds the benchmarks and the program (the "bench" preset: Release, in
+# build/bench) and runs them, first on all cores, then on two (taskset -c
+# 0,1), each time with the goals checked at the end:
 # - in-process: evaluating and showing 8190 and 1,000,000 records, and the
 #   heap bytes per record (Google Benchmark, offscreen);
 # - whole process: start, first and warm load of 512, 8190 and 1,000,000
@@ -18,7 +18,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build="$root/build-bench"
+build="$root/build/bench"
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 cores=both
 process_runs=7
@@ -49,15 +49,17 @@ fi
 
 bash "$root/scripts/install-deps.sh" build test
 
-# Configures and builds the given targets of the sources in $1 in folder $2.
-build_targets() {
-    local source=$1 folder=$2
-    shift 2
-    echo "==> Configuring $folder (Release)"
-    cmake -S "$source" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DLOGGERVIEW_BUILD_BENCH=ON -DLOGGERVIEW_BUILD_TESTS=OFF
-    echo "==> Building $* with $jobs jobs"
-    cmake --build "$folder" --target "$@" --parallel "$jobs"
+# The tree's own benchmarks through the "bench" preset, in the source folder,
+# where the presets are read (the benchmark flags may name files in the
+# caller's folder).
+build_own() {
+    (
+        cd "$root"
+        echo "==> Configuring build/bench (preset bench: Release)"
+        cmake --preset bench
+        echo "==> Building $* with $jobs jobs"
+        cmake --build --preset bench --target "$@" --parallel "$jobs"
+    )
 }
 
 if [[ -n $against ]]; then
@@ -65,7 +67,8 @@ if [[ -n $against ]]; then
         echo "bench.sh: $against names no commit" >&2
         exit 2
     fi
-    # One folder per base commit, kept, so that a later run builds only what changed.
+    # One folder per base commit, kept, so that a later run builds only what
+    # changed. A base may predate the presets: it is configured by flags.
     base="$root/build-bench-base/${commit:0:12}"
     if [[ $(cat "$base/src/.commit" 2>/dev/null) != "$commit" ]]; then
         echo "==> Sources of $against ($commit) into $base/src"
@@ -74,12 +77,14 @@ if [[ -n $against ]]; then
         git -C "$root" archive "$commit" | tar -x -C "$base/src"
         echo "$commit" >"$base/src/.commit"
     fi
-    build_targets "$base/src" "$base/build" loggerview_bench
-    build_targets "$root" "$build" loggerview_bench
-fi
-if [[ -z $against ]]; then
-    build_targets "$root" "$build" loggerview_bench loggerview_process_bench bare_widget \
-        loggerview
+    echo "==> Configuring $base/build (Release)"
+    cmake -S "$base/src" -B "$base/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DLOGGERVIEW_BUILD_BENCH=ON -DLOGGERVIEW_BUILD_TESTS=OFF
+    echo "==> Building the base's benchmarks with $jobs jobs"
+    cmake --build "$base/build" --target loggerview_bench --parallel "$jobs"
+    build_own loggerview_bench
+else
+    build_own loggerview_bench loggerview_process_bench bare_widget loggerview
 fi
 
 tmp=$(mktemp -d)

@@ -9,13 +9,14 @@
 # installed with apt-get, its program started until the window is shown, and
 # the package removed again; no file of it may stay. Each root is removed
 # afterwards; nothing stays mounted.
-# Needs root and Debian's mirror; installs mmdebstrap, Xvfb and xdotool here
-# when they are missing. Checks the commit checked out together with the
-# uncommitted changes and the new files that git does not ignore.
+# Needs root; the roots get this machine's own Debian 12 apt sources, their
+# keyrings and apt's proxy settings (scripts/root-sources.sh). Installs
+# mmdebstrap, Xvfb and xdotool here when they are missing. Checks the commit
+# checked out together with the uncommitted changes and the new files that
+# git does not ignore.
 set -euo pipefail
 
 readonly suite=bookworm
-readonly mirror=http://deb.debian.org/debian
 readonly user=user
 readonly window_timeout=1800 # seconds for run.sh to install, build and show the window
 
@@ -29,9 +30,15 @@ fail() {
 }
 
 # Runs a command line in the root as the ordinary user, in a login shell as
-# after logging in; the environment of this machine stays outside.
+# after logging in; the environment of this machine stays outside, but for a
+# limit of the build jobs (CMake's CMAKE_BUILD_PARALLEL_LEVEL) where one is set.
 as_user() {
-    chroot "$1" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin runuser -l "$user" -c "$2"
+    local jobs=()
+    if [[ -n ${CMAKE_BUILD_PARALLEL_LEVEL:-} ]]; then
+        jobs=("CMAKE_BUILD_PARALLEL_LEVEL=$CMAKE_BUILD_PARALLEL_LEVEL")
+    fi
+    chroot "$1" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin "${jobs[@]}" \
+        runuser -l -w CMAKE_BUILD_PARALLEL_LEVEL "$user" -c "$2"
 }
 
 # Ends the processes whose root directory is ROOTFS, naming them: anything
@@ -190,6 +197,78 @@ check_package() {
     echo "    the root's files are those from before the installation"
 }
 
+# The roots' apt sources: this machine's own Debian 12 entries, written to
+# FILE; their lists may not have been fetched here yet.
+write_sources() {
+    if ! bash "$repo/scripts/root-sources.sh" >"$1" 2>/dev/null; then
+        step "apt-get update, to read this machine's apt sources"
+        DEBIAN_FRONTEND=noninteractive apt-get update -qq
+        bash "$repo/scripts/root-sources.sh" >"$1" ||
+            fail "found no Debian 12 sources for the roots in this machine's apt sources"
+    fi
+}
+
+# Prints mmdebstrap's setup hook that puts the keyrings that the sources in
+# FILE name into a root at the same paths, before its first apt-get update,
+# so that apt in the root finds them where apt here does. For sources that
+# name no keyring file, the keys that apt trusts here go where the root's apt
+# trusts keys. An embedded key needs no file.
+keyring_hook() {
+    local keys key target trusts_all=0 has_file hook="umask 022" trusted trusted_parts
+    local -A targets=()
+    while IFS= read -r keys; do
+        [[ $keys == - ]] && continue
+        has_file=0
+        for key in ${keys//,/ }; do
+            if [[ $key == /* ]]; then
+                [[ -r $key ]] || fail "cannot read the keyring $key of this machine's apt sources"
+                targets[$key]=$key
+                has_file=1
+            fi
+        done
+        ((has_file)) || trusts_all=1
+    done < <(awk 'BEGIN { RS = ""; FS = "\n" }
+        { keys = ""
+          for (i = 1; i <= NF; ++i) if ($i ~ /^Signed-By:/) {
+              keys = $i; sub(/^Signed-By:[ \t]*/, "", keys)
+              if (keys == "" && $(i + 1) ~ /^[ \t]/) keys = "-"
+          }
+          print keys }' "$1")
+    if ((trusts_all)); then
+        eval "$(apt-config shell trusted Dir::Etc::Trusted/f trusted_parts Dir::Etc::TrustedParts/d)"
+        if [[ -f ${trusted:-} ]]; then targets[$trusted]=/etc/apt/trusted.gpg.d/$(basename "$trusted"); fi
+        for key in "${trusted_parts:-/nonexistent/}"*.gpg "${trusted_parts:-/nonexistent/}"*.asc; do
+            if [[ -f $key ]]; then targets[$key]=/etc/apt/trusted.gpg.d/$(basename "$key"); fi
+        done
+    fi
+    local -A folders=()
+    for key in "${!targets[@]}"; do
+        folders[$(dirname "${targets[$key]}")]=1
+    done
+    for target in "${!folders[@]}"; do
+        hook+=" && mkdir -p \"\$1\"$(printf %q "$target")"
+    done
+    for key in "${!targets[@]}"; do
+        hook+=" && cp $(printf %q "$key") \"\$1\"$(printf %q "${targets[$key]}")"
+    done
+    echo "$hook"
+}
+
+# Prints apt's proxy settings of this machine as mmdebstrap options, one a
+# line, so that they stay in the roots' apt configuration; the proxy of the
+# environment counts where apt has none for its scheme.
+proxy_options() {
+    local option scheme variable
+    { apt-config dump | grep -E '^Acquire::[^: ]+::Proxy(::[^ ]+)? "' || true; } |
+        while IFS= read -r option; do echo "--aptopt=${option%;}"; done
+    for scheme in http https; do
+        variable=${scheme}_proxy
+        if [[ -n ${!variable:-} ]] && ! apt-config dump | grep -q "^Acquire::$scheme::Proxy \""; then
+            echo "--aptopt=Acquire::$scheme::Proxy \"${!variable}\""
+        fi
+    done
+}
+
 # What mmdebstrap runs once a root is made, with /proc, /sys and /dev mounted
 # in it: STAGE is "commands" or "package".
 in_root() {
@@ -243,11 +322,23 @@ chmod 755 "$FRESH_WORK" # apt's download user reaches the root's lists
 export FRESH_WORK
 trap cleanup EXIT
 
+write_sources "$FRESH_WORK/debian.sources"
+keyring_hook=$(keyring_hook "$FRESH_WORK/debian.sources")
+mapfile -t apt_options < <(proxy_options)
+
 git -C "$repo" bundle create -q "$FRESH_WORK/repo.bundle" HEAD
 git -C "$repo" diff --binary HEAD >"$FRESH_WORK/changes.diff"
 git -C "$repo" ls-files -z --others --exclude-standard |
     tar -C "$repo" --null -T - -cf "$FRESH_WORK/new-files.tar"
 step "checking $(git -C "$repo" log -1 --format='%h %s')"
+echo "    apt sources of the roots:" \
+    "$(awk '/^URIs:/ { uri = $2 } /^Suites:/ { printf "%s%s %s", sep, uri, $2; sep = ", " }' \
+        "$FRESH_WORK/debian.sources")"
+# The proxies' names, not their addresses, which may hold a password.
+if ((${#apt_options[@]} > 0)); then
+    echo "    with this machine's proxy settings:" \
+        "$(printf '%s\n' "${apt_options[@]#--aptopt=}" | cut -d' ' -f1 | tr '\n' ' ')"
+fi
 if [[ -s $FRESH_WORK/changes.diff ]]; then
     echo "    with the uncommitted changes of: $(git -C "$repo" diff --name-only HEAD | tr '\n' ' ')"
 fi
@@ -278,9 +369,11 @@ check_in_new_root() {
     local stage=$1 description=$2 started=$SECONDS
     step "making a minimal Debian 12 root ($suite, apt variant, with ca-certificates, sudo, git) for $description"
     if ! TMPDIR=$FRESH_WORK mmdebstrap --variant=apt --include=ca-certificates,sudo,git \
-        --customize-hook="bash '$self' --in-root $stage \"\$1\"" "$suite" /dev/null "$mirror"; then
+        "${apt_options[@]}" --setup-hook="$keyring_hook" \
+        --customize-hook="bash '$self' --in-root $stage \"\$1\"" "$suite" /dev/null \
+        "$FRESH_WORK/debian.sources"; then
         if [[ ! -e $FRESH_WORK/made-$stage ]]; then
-            fail "could not make the Debian 12 root (mmdebstrap needs root rights and the mirror $mirror; its output is above)"
+            fail "could not make the Debian 12 root (mmdebstrap needs root rights and the apt sources above; its output is above)"
         fi
         fail "$description failed in the fresh root after $((SECONDS - started)) s (output above)"
     fi

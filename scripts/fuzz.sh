@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (library only, no window) and runs
-# each for a bounded time on a temporary copy of its seed corpus, so the
-# repository is never written. Any finding fails the script.
+# Builds the libFuzzer targets with clang (library only, no window; the "fuzz"
+# preset, in build/fuzz) and runs each for a bounded time on a temporary copy
+# of its seed corpus, so the repository is never written. Any finding fails
+# the script.
 # Usage: fuzz.sh [SECONDS_PER_RUN]   (default 15: four runs, about a minute)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build="$root/build-fuzz"
+cd "$root" # the presets are read from the current folder
+build="$root/build/fuzz"
 seconds=${1:-15}
-targets=(fuzz_evaluate fuzz_evaluate_file fuzz_format)
 # One run a line: target, seed corpus in fuzz/corpus/ ("+large" adds two
 # recordings of about 150,000 records and of the size limit), libFuzzer
 # options. The
@@ -26,11 +27,9 @@ for tool in clang++ ninja cmake; do
     command -v "$tool" >/dev/null || { echo "fuzz.sh: $tool not found" >&2; exit 1; }
 done
 
-echo "==> Configuring $build (clang, libFuzzer, ASan, UBSan)"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DLOGGERVIEW_BUILD_UI=OFF -DLOGGERVIEW_BUILD_TESTS=OFF \
-    -DLOGGERVIEW_BUILD_FUZZ=ON >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
+echo "==> Configuring build/fuzz (preset fuzz: clang, libFuzzer, ASan, UBSan)"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds the library and its GoogleTest tests for 64-bit Windows with
-# MinGW-w64 in build-windows (GoogleTest too, from the sources of Debian's
-# googletest package) and runs them under Wine: in a Wine prefix of its own
-# in that folder, without a display, and with no Wine process left running
-# afterwards. Needs the packages of scripts/install-deps.sh test.
+# MinGW-w64 (the "mingw" preset, in build/mingw; GoogleTest first, from the
+# sources of Debian's googletest package, in build/mingw-googletest) and runs
+# them under Wine: in a Wine prefix of its own in build/mingw, without a
+# display, and with no Wine process left running afterwards. Needs the
+# packages of scripts/install-deps.sh test.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build="$root/build-windows"
-jobs=$(nproc)
+cd "$root" # the presets are read from the current folder
+build="$root/build/mingw"
+googletest="$root/build/mingw-googletest" # where the preset's GTest_DIR points
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 googletest_source=/usr/src/googletest
 # Debian's wine64 package keeps its binaries in Wine's library folder.
@@ -22,14 +24,15 @@ for needed in "$wine_dir/wine64" "$wine_dir/wineserver" "$googletest_source/CMak
 done
 
 # Quiet, headless, and without the offer to install Wine's .NET and HTML
-# engines, which would wait for an answer.
+# engines, which would wait for an answer: as in the test preset "mingw",
+# which the tests run with. Wine keeps Windows' UTF-16 names as Unix names in
+# the locale's encoding, and only UTF-8 holds them all; Windows' code page
+# there stays 1252.
 export WINEPREFIX="$build/wine"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
-# Wine keeps Windows' UTF-16 names as Unix names in the locale's encoding,
-# and only UTF-8 holds them all; Windows' code page there stays 1252.
 export LC_ALL=C.UTF-8
+unset DISPLAY WAYLAND_DISPLAY
 
 # Ending the prefix's Wine server ends every Wine process of the prefix.
 end_wine() {
@@ -38,18 +41,17 @@ end_wine() {
 }
 trap end_wine EXIT
 
-echo "==> Building GoogleTest for Windows in $build/googletest"
-cmake -S "$googletest_source" -B "$build/googletest" -G Ninja \
+# Not a preset: a project of its own, built with the same toolchain.
+echo "==> Building GoogleTest for Windows in $googletest"
+cmake -S "$googletest_source" -B "$googletest/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF \
-    -DCMAKE_INSTALL_PREFIX="$build/googletest-install" -Wno-dev >/dev/null
-cmake --build "$build/googletest" --parallel "$jobs"
-cmake --install "$build/googletest" >/dev/null
+    -DCMAKE_INSTALL_PREFIX="$googletest/install" -Wno-dev >/dev/null
+cmake --build "$googletest/build"
+cmake --install "$googletest/build" >/dev/null
 
-echo "==> Building the library and its tests for Windows in $build/project"
-cmake -S "$root" -B "$build/project" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOGGERVIEW_BUILD_UI=OFF \
-    -DGTest_DIR="$build/googletest-install/lib/cmake/GTest" >/dev/null
-cmake --build "$build/project" --parallel "$jobs"
+echo "==> Building the library and its tests for Windows in build/mingw (preset mingw)"
+cmake --preset mingw >/dev/null
+cmake --build --preset mingw
 
 # Made once before the tests, which would otherwise race to make it.
 echo "==> Preparing the Wine prefix $WINEPREFIX"
@@ -60,11 +62,11 @@ if ! "$wine_dir/wine64" wineboot --init >"$build/wineboot.log" 2>&1; then
 fi
 
 echo "==> Running the tests under Wine"
-ctest --test-dir "$build/project" --output-on-failure --parallel "$jobs"
+ctest --preset mingw --parallel "$(nproc)"
 
 # Each executable's summary, then what was skipped on Windows and why (the
 # line after "Skipped").
-log="$build/project/Testing/Temporary/LastTest.log"
+log="$build/Testing/Temporary/LastTest.log"
 echo "==> Under Wine:"
 awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 }
      /^\[  (PASSED|SKIPPED|FAILED) +\] [0-9]+ test/ { sub(/, listed below:$/, ""); print "    " name ": " $0 }' "$log"
