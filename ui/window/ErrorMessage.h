@@ -24,7 +24,11 @@ public:
     static QString displayKeptNote(const QString &boxText, bool checked);
     static QString unexpectedReason();
 
-    // A modal warning box naming the file and the reason.
+    // The text with break points (U+200B) where a box may wrap it: after
+    // each folder separator and within every long run without a space.
+    static QString wrappable(const QString &text);
+
+    // A modal warning box naming the file, whole however long, and the reason.
     static void show(QWidget *parent, const QString &path, const QString &reason);
 
     // Test seam: while set, show() appends the text to *sink instead of
