@@ -6,16 +6,22 @@
 #include <cmath>
 #include <new>
 
-void ChartGrid::setRowCount(int rows)
+void ChartGrid::reserve(int rows)
 {
     const auto count = static_cast<std::size_t>(std::max(rows, 0));
-    // All room first: when memory runs out the grid stays as it was, never
-    // with labels and columns of different lengths.
     m_rowLabels.reserve(count);
     for (auto &column : m_cells)
         column.reserve(count);
     for (auto &ranges : m_blockRanges)
         ranges.reserve(BlockRangeCount(count));
+}
+
+void ChartGrid::setRowCount(int rows)
+{
+    const auto count = static_cast<std::size_t>(std::max(rows, 0));
+    // All room first: when memory runs out the grid stays as it was, never
+    // with labels and columns of different lengths.
+    reserve(rows);
     m_blockRangesKnown = false;
     const bool release = count < m_rowLabels.capacity() / 2;
     const std::size_t kept = m_cells[0].size();
@@ -102,6 +108,12 @@ void ChartGrid::setMissingSamples(int column, const logger::RowSet &rows)
 {
     if (column >= 1 && column <= ColumnCount)
         m_missing[static_cast<std::size_t>(column - 1)] = rows;
+}
+
+void ChartGrid::setMissingSamples(int column, logger::RowSet &&rows) noexcept
+{
+    if (column >= 1 && column <= ColumnCount)
+        m_missing[static_cast<std::size_t>(column - 1)] = std::move(rows);
 }
 
 QString ChartGrid::rowLabel(int row) const

@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include <new>
+
 #include <logger/LoggerFile.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -114,6 +116,25 @@ void ErrorMessage::show(QWidget *parent, const QString &path, const QString &rea
         return;
     }
     QMessageBox::warning(parent, u"Auswertung fehlgeschlagen"_s, text(wrappable(path), reason));
+}
+
+QString ErrorMessage::outOfMemoryText()
+{
+    return u"Für diesen Schritt reicht der Arbeitsspeicher nicht. Das Fenster zeigt weiter, "
+           u"was es zuvor zeigte."_s;
+}
+
+void ErrorMessage::showOutOfMemory(QWidget *parent) noexcept
+{
+    try {
+        const QString message = outOfMemoryText();
+        if (capture) {
+            capture->append(message);
+            return;
+        }
+        QMessageBox::warning(parent, u"Zu wenig Arbeitsspeicher"_s, message);
+    } catch (const std::bad_alloc &) {
+    }
 }
 
 void ErrorMessage::setCapture(QStringList *sink)

@@ -23,6 +23,11 @@ public:
     // and the box named boxText is back to the state that display was made with.
     static QString displayKeptNote(const QString &boxText, bool checked);
     static QString unexpectedReason();
+    // A step of the window other than a load that memory did not suffice for.
+    static QString outOfMemoryText();
+
+    // The box of outOfMemoryText(); where not even that can be shown, nothing.
+    static void showOutOfMemory(QWidget *parent) noexcept;
 
     // The text with break points (U+200B) where a box may wrap it: after
     // each folder separator and within every long run without a space.
