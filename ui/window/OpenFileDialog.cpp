@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <numeric>
 
 using namespace Qt::Literals::StringLiterals;
@@ -116,7 +117,33 @@ void keepNoDialogSettings()
 // as /proc/kmsg blocks that read for good, and the dialog with it.
 class NameOnlyIcons final : public QFileIconProvider {
 public:
+    // Both run on the dialog's thread that gathers file information, where
+    // an exception would end the program: short of memory, no icon, no type.
     QIcon icon(const QFileInfo &info) const override
+    {
+        try {
+            return iconOf(info);
+        } catch (const std::bad_alloc &) {
+            return {};
+        }
+    }
+    using QFileIconProvider::icon;
+
+    QString type(const QFileInfo &info) const override
+    {
+        try {
+            // Folders, devices and pipes are named without reading them.
+            if (info.isRoot() || info.isDir() || (info.exists() && !info.isFile()))
+                return QFileIconProvider::type(info);
+            const QMimeType mime = byName(info);
+            return mime.comment().isEmpty() ? mime.name() : mime.comment();
+        } catch (const std::bad_alloc &) {
+            return {};
+        }
+    }
+
+private:
+    QIcon iconOf(const QFileInfo &info) const
     {
         if (info.isRoot())
             return QFileIconProvider::icon(Drive);
@@ -128,18 +155,7 @@ public:
             themed = QIcon::fromTheme(mime.genericIconName());
         return themed.isNull() ? QFileIconProvider::icon(File) : themed;
     }
-    using QFileIconProvider::icon;
 
-    QString type(const QFileInfo &info) const override
-    {
-        // Folders, devices and pipes are named without reading them.
-        if (info.isRoot() || info.isDir() || (info.exists() && !info.isFile()))
-            return QFileIconProvider::type(info);
-        const QMimeType mime = byName(info);
-        return mime.comment().isEmpty() ? mime.name() : mime.comment();
-    }
-
-private:
     static QMimeType byName(const QFileInfo &info)
     {
         return QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
