@@ -30,6 +30,10 @@ std::string ReasonText(LoggerErrorReason reason)
         return "logger file shorter than its 4-byte header";
     case LoggerErrorReason::TooLarge:
         return "logger file larger than " + std::to_string(MaxFileSize) + " bytes";
+    case LoggerErrorReason::NameTooLong:
+        return "logger file name too long";
+    case LoggerErrorReason::TooManyOpenFiles:
+        return "too many open files to open logger file";
     }
     return "logger file error";
 }

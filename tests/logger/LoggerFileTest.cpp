@@ -15,6 +15,7 @@
 #include <windows.h>
 #include <winioctl.h>
 #else
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -239,6 +240,16 @@ std::filesystem::path ProcFile(const char *)
     throw NotOnThisSystem{"/proc is Linux's"};
 }
 
+std::filesystem::path LongName(const TempFolder &)
+{
+    throw NotOnThisSystem{"Windows' limits on names depend on its long-path setting"};
+}
+
+std::filesystem::path LongPath(const TempFolder &)
+{
+    throw NotOnThisSystem{"Windows' limits on paths depend on its long-path setting"};
+}
+
 #else
 
 std::filesystem::path Fifo(const TempFolder &folder)
@@ -303,6 +314,21 @@ std::filesystem::path ProcFile(const char *name)
     return name;
 }
 
+// A name longer than any file system's 255 bytes.
+std::filesystem::path LongName(const TempFolder &folder)
+{
+    return folder.path() / std::string(300, 'n');
+}
+
+// Short names, but more than PATH_MAX bytes in all.
+std::filesystem::path LongPath(const TempFolder &folder)
+{
+    std::filesystem::path path = folder.path();
+    while (path.native().size() <= 4096)
+        path /= std::string(200, 'd');
+    return path / "ride.bin";
+}
+
 #endif
 
 const ErrorCase errorCases[] = {
@@ -313,6 +339,8 @@ const ErrorCase errorCases[] = {
     {"FileAsFolder", [](const TempFolder &f) { return Bytes(f, 8) / "f.bin"; },
      LoggerErrorReason::Missing},
     {"LinkLoop", LinkLoop, LoggerErrorReason::CannotOpen},
+    {"LongName", LongName, LoggerErrorReason::NameTooLong},
+    {"LongPath", LongPath, LoggerErrorReason::NameTooLong},
     {"Directory", [](const TempFolder &f) { return f.path(); }, LoggerErrorReason::Directory},
     // Opening a FIFO for reading would wait for a writer: it must come back at once.
     {"Fifo", Fifo, LoggerErrorReason::SpecialFile},
@@ -387,6 +415,31 @@ TEST(ReadLoggerFile, UnreadableFileIsRefusedForPermission)
     ASSERT_TRUE(error) << "read succeeded";
     EXPECT_EQ(error->reason(), LoggerErrorReason::NoPermission);
 }
+
+#ifndef _WIN32
+// With every descriptor the process may have in use, the file cannot be
+// opened; that is no fault of the file.
+TEST(ReadLoggerFile, NoDescriptorLeftIsNamedAsSuch)
+{
+    const TempFolder folder;
+    const std::filesystem::path path = folder.path() / "ride.bin";
+    WriteBytes(path, LoggerBytes(10, {{600, 1}}));
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    std::vector<int> spent;
+    rlimit tight = before;
+    tight.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    for (int fd; (fd = ::dup(0)) >= 0;)
+        spent.push_back(fd);
+    const auto error = Refusal([&path] { ReadLoggerFile(path); });
+    for (const int fd : spent)
+        ::close(fd);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    ASSERT_TRUE(error) << "read succeeded";
+    EXPECT_EQ(error->reason(), LoggerErrorReason::TooManyOpenFiles);
+}
+#endif
 
 // The size the file system reports is only a hint: here it is 0 for a file
 // with content, as it can be for a file that grows while it is read.

@@ -80,6 +80,18 @@ QString linkLoop(const QString &dir)
     QFile::link(a, b);
     return a;
 }
+// A name no file system takes, and a path longer than the system takes.
+QString longName(const QString &dir)
+{
+    return dir + u'/' + QString(300, u'n') + u".bin"_s;
+}
+QString longPath(const QString &dir)
+{
+    QString path = dir;
+    while (path.size() <= 4096)
+        path += u'/' + QString(200, u'd');
+    return path + u"/ride.bin"_s;
+}
 QString zeroBytes(const QString &dir)
 {
     return writeBytes(dir + u"/0.bin"_s, 0);
@@ -221,6 +233,8 @@ private slots:
         QTest::newRow("fifo") << &fifo << LoggerErrorReason::SpecialFile;
         QTest::newRow("dev-zero") << &devZero << LoggerErrorReason::SpecialFile;
         QTest::newRow("link-loop") << &linkLoop << LoggerErrorReason::CannotOpen;
+        QTest::newRow("long-name") << &longName << LoggerErrorReason::NameTooLong;
+        QTest::newRow("long-path") << &longPath << LoggerErrorReason::NameTooLong;
         QTest::newRow("0-bytes") << &zeroBytes << LoggerErrorReason::TooShort;
         QTest::newRow("1-byte") << &oneByte << LoggerErrorReason::TooShort;
         QTest::newRow("2-bytes") << &twoBytes << LoggerErrorReason::TooShort;

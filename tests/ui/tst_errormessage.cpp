@@ -1,6 +1,8 @@
 #include "window/ErrorMessage.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QSet>
 #include <QTest>
@@ -16,7 +18,10 @@ class tst_ErrorMessage : public QObject {
 private slots:
     void showsWarningBox();
     void reasonsAreDistinct();
+    void sizeLimitAsPeopleReadIt_data();
     void sizeLimitAsPeopleReadIt();
+    void longPathIsShownWhole_data();
+    void longPathIsShownWhole();
     void lossyNameIsNotCalledMissing_data();
     void lossyNameIsNotCalledMissing();
 };
@@ -41,8 +46,8 @@ void tst_ErrorMessage::showsWarningBox()
 
     QCOMPARE(icon, QMessageBox::Warning);
     QCOMPARE(title, u"Auswertung fehlgeschlagen"_s);
-    QCOMPARE(text, ErrorMessage::text(path, reason));
-    QVERIFY(text.contains(path));
+    QCOMPARE(QString(text).remove(QChar(0x200B)), ErrorMessage::text(path, reason));
+    QVERIFY(text.contains(ErrorMessage::wrappable(path)));
     QVERIFY(text.contains(reason));
 }
 
@@ -51,10 +56,11 @@ void tst_ErrorMessage::reasonsAreDistinct()
     using logger::LoggerErrorReason;
     QSet<QString> texts;
     const QList<LoggerErrorReason> reasons{
-        LoggerErrorReason::Missing,    LoggerErrorReason::NoPermission,
-        LoggerErrorReason::CannotOpen, LoggerErrorReason::CannotRead,
-        LoggerErrorReason::Directory,  LoggerErrorReason::SpecialFile,
-        LoggerErrorReason::TooShort,   LoggerErrorReason::TooLarge};
+        LoggerErrorReason::Missing,     LoggerErrorReason::NoPermission,
+        LoggerErrorReason::CannotOpen,  LoggerErrorReason::CannotRead,
+        LoggerErrorReason::Directory,   LoggerErrorReason::SpecialFile,
+        LoggerErrorReason::TooShort,    LoggerErrorReason::TooLarge,
+        LoggerErrorReason::NameTooLong, LoggerErrorReason::TooManyOpenFiles};
     for (const LoggerErrorReason reason : reasons)
         texts.insert(ErrorMessage::reasonText(reason));
     texts.insert(ErrorMessage::lossyNameReason());
@@ -64,10 +70,58 @@ void tst_ErrorMessage::reasonsAreDistinct()
     QVERIFY(!texts.contains(QString()));
 }
 
+void tst_ErrorMessage::sizeLimitAsPeopleReadIt_data()
+{
+    QTest::addColumn<QString>("locale");
+    // Arabic and Persian write digits of their own; the window never does.
+    for (const char *name : {"de_DE", "en_US", "ar_EG", "fa_IR"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
 void tst_ErrorMessage::sizeLimitAsPeopleReadIt()
 {
+    QFETCH(QString, locale);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
     const QString reason = ErrorMessage::reasonText(logger::LoggerErrorReason::TooLarge);
+    QLocale::setDefault(before);
     QVERIFY2(reason.contains(u"größer als 4 MiB;"_s), qPrintable(reason));
+}
+
+void tst_ErrorMessage::longPathIsShownWhole_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("one long name") << u"/tmp/"_s + QString(250, u'n') + u".bin"_s;
+    QTest::newRow("deep folders") << QString(u"/Aufnahmen"_s).repeated(60) + u"/ride.bin"_s;
+    QTest::newRow("long name with umlauts")
+        << u"/home/anna/"_s + QString(u"Fahrtüberdiebrücke"_s).repeated(12) + u".bin"_s;
+}
+
+// Every line of the box's text fits its label: nothing of the name is cut.
+void tst_ErrorMessage::longPathIsShownWhole()
+{
+    QFETCH(QString, path);
+    const QString reason = ErrorMessage::reasonText(logger::LoggerErrorReason::NameTooLong);
+    QString text;
+    int overflow = -1;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        auto *label = box ? box->findChild<QLabel *>(u"qt_msgbox_label"_s) : nullptr;
+        if (!label || !label->isVisible())
+            return;
+        text = label->text();
+        const QRect room = label->contentsRect();
+        const QRect needed = label->fontMetrics().boundingRect(
+            QRect(0, 0, room.width(), 100000), Qt::TextWordWrap | label->alignment(), text);
+        overflow = needed.width() - room.width();
+        box->close();
+    });
+    poll.start(10);
+    ErrorMessage::show(nullptr, path, reason);
+
+    QCOMPARE(QString(text).remove(QChar(0x200B)), ErrorMessage::text(path, reason));
+    QVERIFY2(overflow <= 0, qPrintable(QString::number(overflow)));
 }
 
 void tst_ErrorMessage::lossyNameIsNotCalledMissing_data()

@@ -10,6 +10,7 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListView>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,7 +18,14 @@
 #include <QTranslator>
 #include <QTreeView>
 
+#include <atomic>
 #include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -70,6 +78,60 @@ QStringList listedNames(QFileDialog &dialog, const QString &directory)
     return names;
 }
 
+// Counts the opens of a FIFO while it lives: each open for writing that
+// succeeds finds a reader, whom it lets go again at once with an end of file.
+class FifoReaderCount {
+public:
+    explicit FifoReaderCount(QByteArray path) : m_path(std::move(path))
+    {
+        m_thread = std::jthread([this](std::stop_token stop) {
+            while (!stop.stop_requested()) {
+                const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    ++m_readers;
+                    ::close(fd);
+                }
+                std::this_thread::yield();
+            }
+        });
+    }
+    int readers() const { return m_readers.load(); }
+
+private:
+    QByteArray m_path;
+    std::atomic<int> m_readers{0};
+    std::jthread m_thread;
+};
+
+// The names of the files in a folder that were opened since it began.
+class OpenedFiles {
+public:
+    explicit OpenedFiles(const QString &folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN);
+    }
+    ~OpenedFiles() { ::close(m_fd); }
+    bool valid() const { return m_fd >= 0; }
+    QStringList names() const
+    {
+        QStringList names;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                // The folder itself is read to list it.
+                if (event->len > 0 && !(event->mask & IN_ISDIR))
+                    names.append(QFile::decodeName(event->name));
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return names;
+    }
+
+private:
+    int m_fd;
+};
+
 } // namespace
 
 class tst_OpenFileDialog : public QObject {
@@ -86,6 +148,8 @@ private slots:
     void showOpen();
     void nextAnswerIsUsedOnce();
     void textsReadAtOpeningSize();
+    void listingReadsNoFile_data();
+    void listingReadsNoFile();
 };
 
 void tst_OpenFileDialog::initTestCase()
@@ -263,6 +327,64 @@ void tst_OpenFileDialog::textsReadAtOpeningSize()
     QVERIFY(sidebar->sizeHintForColumn(0) <= sidebar->viewport()->width());
     if (!german.isEmpty())
         QApplication::removeTranslator(&german);
+}
+
+void tst_OpenFileDialog::listingReadsNoFile_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::newRow("logger files") << 0;
+    QTest::newRow("all files") << 1;
+}
+
+// A FIFO without a writer would block whoever opens it for good, and a file
+// such as /proc/kmsg blocks its reader: the dialog lists a folder without
+// looking into any of its files, for their types or their icons.
+void tst_OpenFileDialog::listingReadsNoFile()
+{
+    QFETCH(int, entry);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const QString &name : {u"pipe"_s, u"pipe.bin"_s})
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(name)).constData(), 0600), 0);
+    for (const QString &name : {u"ohne-endung"_s, u"ride.bin"_s, u"notes.txt"_s}) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("%PDF-1.4\n") > 0);
+    }
+    const OpenedFiles opened(dir.path());
+    QVERIFY(opened.valid());
+    const FifoReaderCount pipeReaders(QFile::encodeName(dir.filePath(u"pipe"_s)));
+    const FifoReaderCount binReaders(QFile::encodeName(dir.filePath(u"pipe.bin"_s)));
+
+    OpenFileDialog settings;
+    settings.setFilter(LoaderFilter);
+    QFileDialog dialog;
+    settings.setUpDialog(dialog);
+    dialog.setDirectory(dir.path());
+    dialog.selectNameFilter(OpenFileDialog::nameFilters(settings.filterEntries())[entry]);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *model = dialog.findChild<QFileSystemModel *>(u"qt_filesystem_model"_s);
+    QVERIFY(model);
+    const QModelIndex parent = model->index(dir.path());
+    QTRY_COMPARE(model->rowCount(parent), entry == 0 ? 1 : 3);
+    // Every type and icon, as the list shows them once they are known.
+    QSet<QString> types;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            types.clear();
+            for (int row = 0; row < model->rowCount(parent); ++row) {
+                model->index(row, 0, parent).data(Qt::DecorationRole);
+                types.insert(model->index(row, 2, parent).data().toString());
+            }
+            return !types.contains(QString());
+        }(),
+        5000);
+    QTest::qWait(200); // the icon thread's last answers
+
+    QCOMPARE(pipeReaders.readers() + binReaders.readers(), 0);
+    const QStringList names = opened.names();
+    QVERIFY2(names.isEmpty(), qPrintable(names.join(u", "_s)));
 }
 
 QTEST_MAIN(tst_OpenFileDialog)

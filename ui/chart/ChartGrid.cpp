@@ -6,11 +6,9 @@
 #include <cmath>
 #include <new>
 
-void ChartGrid::setRowCount(int rows)
+void ChartGrid::reserve(int rows)
 {
     const auto count = static_cast<std::size_t>(std::max(rows, 0));
-    // All room first: when memory runs out the grid stays as it was, never
-    // with labels and columns of different lengths.
     m_rowLabels.reserve(count);
     for (auto &column : m_cells)
         column.reserve(count);
@@ -18,6 +16,14 @@ void ChartGrid::setRowCount(int rows)
         ranges.reserve(BlockRangeCount(count));
     for (auto &groups : m_groupRanges)
         groups.reserve(GroupRangeCount(BlockRangeCount(count)));
+}
+
+void ChartGrid::setRowCount(int rows)
+{
+    const auto count = static_cast<std::size_t>(std::max(rows, 0));
+    // All room first: when memory runs out the grid stays as it was, never
+    // with labels and columns of different lengths.
+    reserve(rows);
     m_blockRangesKnown = false;
     const bool release = count < m_rowLabels.capacity() / 2;
     const std::size_t kept = m_cells[0].size();
@@ -120,6 +126,12 @@ void ChartGrid::setMissingSamples(int column, const logger::RowSet &rows)
 {
     if (column >= 1 && column <= ColumnCount)
         m_missing[static_cast<std::size_t>(column - 1)] = rows;
+}
+
+void ChartGrid::setMissingSamples(int column, logger::RowSet &&rows) noexcept
+{
+    if (column >= 1 && column <= ColumnCount)
+        m_missing[static_cast<std::size_t>(column - 1)] = std::move(rows);
 }
 
 QString ChartGrid::rowLabel(int row) const

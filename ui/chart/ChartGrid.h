@@ -129,6 +129,10 @@ public:
     // The rows of a column (from 1) whose cell stands for a missing sample:
     // the cell holds a value (0), but no measured one.
     void setMissingSamples(int column, const logger::RowSet &rows);
+    void setMissingSamples(int column, logger::RowSet &&rows) noexcept;
+    // Room for `rows` rows, so that a later setRowCount to as many needs no
+    // more memory. Throws std::bad_alloc; the grid stays as it was.
+    void reserve(int rows);
     const logger::RowSet &missingSamples(int column) const
     {
         return m_missing[static_cast<std::size_t>(column - 1)];

@@ -33,3 +33,9 @@ QString ChartHelpText()
         lines.append(entry.action + u": "_s + entry.effect);
     return lines.join(u"; "_s);
 }
+
+QString MemoryShortageText()
+{
+    return u"Für das Neuzeichnen reicht der Arbeitsspeicher nicht: Das Diagramm zeigt weiter "
+           u"die letzte Zeichnung."_s;
+}

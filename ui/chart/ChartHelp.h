@@ -13,3 +13,6 @@ QList<HelpEntry> ChartHelpEntries();
 
 // All entries in one text, for a tool tip or a screen reader.
 QString ChartHelpText();
+
+// Over the chart while a drawing or a tool could not get its memory.
+QString MemoryShortageText();

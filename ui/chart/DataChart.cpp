@@ -3,7 +3,9 @@
 #include "ChartColumns.h"
 #include "ChartHelp.h"
 #include "Decimation.h"
+#include "MemoryShortage.h"
 #include "NumberText.h"
+#include "TipBox.h"
 #include "tools/HelpTool.h"
 #include "tools/Navigator.h"
 #include "tools/ReadoutTool.h"
@@ -137,11 +139,14 @@ void DataChart::createTools()
                   {PlotLayer::Help, m_help.get()}};
     connect(m_navigator.get(), &Navigator::viewChanged, this, [this] {
         rebuild();
-        AnnounceViewMoved(this);
+        RunOrNoteShortage(this, [this] { AnnounceViewMoved(this); });
     });
-    connect(m_span.get(), &SpanTool::changed, this, &DataChart::updateDescription);
-    connect(m_readout.get(), &ReadoutTool::changed, this, &DataChart::updateDescription);
-    connect(m_help.get(), &HelpTool::shownChanged, m_readout.get(), &ReadoutTool::setSuppressed);
+    const auto describe = [this] { RunOrNoteShortage(this, [this] { updateDescription(); }); };
+    connect(m_span.get(), &SpanTool::changed, this, describe);
+    connect(m_readout.get(), &ReadoutTool::changed, this, describe);
+    connect(m_help.get(), &HelpTool::shownChanged, this, [this](bool shown) {
+        RunOrNoteShortage(this, [this, shown] { m_readout->setSuppressed(shown); });
+    });
 }
 
 // The keys 1 to 4 hide a series or show it again, as a click on its legend
@@ -181,22 +186,60 @@ void DataChart::applyStyle()
     m_legend.setStyle(font(), legendPalette);
 }
 
+void DataChart::reserveRoom(int rows)
+{
+    m_room.reset();
+    m_grid.reserve(rows);
+    // What a drawing of that many rows takes at most: the lines of plot and
+    // strip, each with a copy on the way, the summary of a span's figures,
+    // the texts of axes and tables.
+    const qreal ratio = devicePixelRatioF();
+    const auto pixels = static_cast<std::size_t>(std::max(1.0, width() * ratio));
+    const std::size_t lines =
+        4 * ColumnCount * (pixels * PointsPerPixelColumn + 16) * sizeof(QPointF);
+    const std::size_t summary =
+        8 * ColumnCount * BlockRangeCount(std::size_t(std::max(rows, 0))) * sizeof(ValueRange);
+    m_room.reset(new std::byte[lines + summary + (std::size_t{2} << 20)]);
+}
+
 void DataChart::setRowCount(int rows)
 {
+    // The room taken for this display is for what follows now.
+    m_room.reset();
     const int before = m_grid.rowCount();
     m_grid.setRowCount(rows);
     m_navigator->setRowCount(m_grid.rowCount());
     // A span of another recording's rows means nothing here.
     if (m_grid.rowCount() != before)
         m_span->clear();
-    m_span->gridChanged();
+    // Its figures are made again with the drawing; a shortage here only
+    // leaves them for then.
+    RunOrNoteShortage(this, [this] { m_span->gridChanged(); });
 }
 
 void DataChart::redraw()
 {
     m_overviewStale = true;
-    m_span->gridChanged();
+    RunOrNoteShortage(this, [this] { m_span->gridChanged(); });
     rebuild();
+}
+
+void DataChart::noteMemoryShortage() noexcept
+{
+    if (m_shortOfMemory)
+        return;
+    m_shortOfMemory = true;
+    try {
+        update();
+        updateDescription();
+    } catch (const std::bad_alloc &) {
+    }
+}
+
+void NoteMemoryShortage(QWidget *chart) noexcept
+{
+    if (auto *dataChart = qobject_cast<DataChart *>(chart))
+        dataChart->noteMemoryShortage();
 }
 
 void DataChart::resetView()
@@ -273,13 +316,33 @@ void DataChart::rebuild()
 {
     m_stale = true;
     if (isVisible())
-        build();
+        buildOrKeep();
 }
 
 void DataChart::ensureBuilt()
 {
     if (m_stale)
+        buildOrKeep();
+}
+
+// Where memory runs short, the picture drawn last stays, with the tools'
+// maps of it, and the next paint tries again.
+void DataChart::buildOrKeep() noexcept
+{
+    const PlotMap drawn = m_map;
+    try {
         build();
+        if (m_shortOfMemory) {
+            m_shortOfMemory = false;
+            update();
+            updateDescription();
+        }
+    } catch (const std::bad_alloc &) {
+        m_map = drawn;
+        m_stale = true;
+        m_keptDrawn = !m_kept.isNull();
+        noteMemoryShortage();
+    }
 }
 
 // Scales first, from the values in view, so that the axes' room and with it
@@ -442,9 +505,10 @@ void DataChart::handMapsToTools()
 // the measured span, else how the chart is used.
 void DataChart::updateDescription()
 {
-    const QString text = m_readout->row() > 0 ? m_readout->text()
-                         : m_span->span()     ? m_span->table().spoken()
-                                              : ChartHelpText();
+    const QString text = m_shortOfMemory        ? MemoryShortageText()
+                         : m_readout->row() > 0 ? m_readout->text()
+                         : m_span->span()       ? m_span->table().spoken()
+                                                : ChartHelpText();
     if (accessibleDescription() != text)
         setAccessibleDescription(text);
 }
@@ -452,7 +516,8 @@ void DataChart::updateDescription()
 bool DataChart::event(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip)
-        return showToolTip(*static_cast<QHelpEvent *>(event));
+        return FilterOrNoteShortage(this,
+                                    [&] { return showToolTip(*static_cast<QHelpEvent *>(event)); });
     return QWidget::event(event);
 }
 
@@ -493,7 +558,7 @@ void DataChart::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
-        applyStyle();
+        RunOrNoteShortage(this, [this] { applyStyle(); });
         rebuild();
     }
 }
@@ -503,7 +568,7 @@ void DataChart::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // The pixel ratio is the screen's only now.
     m_stale = true;
-    build();
+    buildOrKeep();
 }
 
 void DataChart::resizeEvent(QResizeEvent *event)
@@ -520,7 +585,7 @@ void DataChart::mousePressEvent(QMouseEvent *event)
         QWidget::mousePressEvent(event);
         return;
     }
-    setColumnShown(column, !isColumnShown(column));
+    RunOrNoteShortage(this, [&] { setColumnShown(column, !isColumnShown(column)); });
 }
 
 // The kept layers, drawn once per drawing; a readout or a span moving over
@@ -534,8 +599,13 @@ void DataChart::drawKeptLayers()
     m_span->setBackdrop(QImage());
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (m_kept.size() != pixels)
-        m_kept = QImage(pixels, QImage::Format_RGB32);
+    if (m_kept.size() != pixels) {
+        // The picture drawn last stays where there is no memory for a new one.
+        QImage fresh(pixels, QImage::Format_RGB32);
+        if (fresh.isNull() && !pixels.isEmpty())
+            throw std::bad_alloc();
+        m_kept = std::move(fresh);
+    }
     if (m_kept.isNull())
         return;
     m_kept.setDevicePixelRatio(ratio);
@@ -556,10 +626,38 @@ void DataChart::drawKeptLayers()
 void DataChart::paintEvent(QPaintEvent *)
 {
     ensureBuilt();
-    if (!m_keptDrawn)
-        drawKeptLayers();
+    if (!m_keptDrawn) {
+        try {
+            drawKeptLayers();
+        } catch (const std::bad_alloc &) {
+            m_keptDrawn = true; // the picture as far as it got
+            noteMemoryShortage();
+        }
+    }
     QPainter painter(this);
+    // A picture kept from a smaller chart leaves the rest white.
+    if (m_kept.deviceIndependentSize().toSize() != size())
+        painter.fillRect(rect(), Qt::white);
     painter.drawImage(QPointF(0, 0), m_kept);
-    for (const auto &[layer, overlay] : m_overlays)
-        overlay->paintLayer(painter, layer);
+    RunOrNoteShortage(this, [&] {
+        for (const auto &[layer, overlay] : m_overlays)
+            overlay->paintLayer(painter, layer);
+        if (m_shortOfMemory)
+            paintShortageNote(painter);
+    });
+}
+
+void DataChart::paintShortageNote(QPainter &painter) const
+{
+    const QRectF area = m_map.area().isEmpty() ? QRectF(rect()) : m_map.area();
+    const QString text = MemoryShortageText();
+    const QFontMetricsF metrics(font());
+    constexpr qreal Padding = 6;
+    const QRectF textRect = metrics.boundingRect(
+        QRectF(0, 0, std::max(50.0, area.width() - 4 * Padding), 10000), Qt::TextWordWrap, text);
+    QRectF box(QPointF(), textRect.size() + QSizeF(2 * Padding, 2 * Padding));
+    box.moveCenter(QPointF(area.center().x(), area.bottom() - box.height() / 2 - Padding));
+    PaintTipBox(painter, box, palette());
+    painter.setFont(font());
+    painter.drawText(box.adjusted(Padding, Padding, -Padding, -Padding), Qt::TextWordWrap, text);
 }

@@ -18,6 +18,7 @@
 #include "VisibleRange.h"
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -67,10 +68,23 @@ public:
     {
         m_grid.setMissingSamples(column, rows);
     }
+    void setMissingSamples(int column, logger::RowSet &&rows) noexcept
+    {
+        m_grid.setMissingSamples(column, std::move(rows));
+    }
+    // Room for a grid of `rows` rows and for the drawing that follows, taken
+    // now: a display that cannot have it is refused before anything changes.
+    // The drawing's part is set free again by the next setRowCount, for
+    // what comes after it. Throws std::bad_alloc; nothing shown changes.
+    void reserveRoom(int rows);
     // Row r lies at r × seconds: the time axis, readout and span then speak
     // of times. 0 (at start): the rows are known by their labels.
     void setSampleInterval(double seconds) { m_sampleInterval = seconds; }
+    // Where memory runs short, the chart keeps the drawing it has and says so.
     void redraw();
+    // Said once for each run of failures, until a drawing succeeds again.
+    bool isShortOfMemory() const { return m_shortOfMemory; }
+    void noteMemoryShortage() noexcept;
 
     const ChartGrid &grid() const { return m_grid; }
     QString columnLabel(int column) const override;
@@ -117,6 +131,8 @@ private:
     // A new drawing now while shown, else at the next show.
     void rebuild();
     void ensureBuilt();
+    // build(), or the last drawing kept where memory runs short.
+    void buildOrKeep() noexcept;
     void build();
     void fitValueScales(RowRange rows);
     void layOut();
@@ -126,6 +142,7 @@ private:
     RowFormat rowFormat() const;
     void updateDescription();
     void drawKeptLayers();
+    void paintShortageNote(QPainter &painter) const;
     int valueAxisAt(QPointF position) const; // the scale; -1 for none
     bool showToolTip(const QHelpEvent &event);
 
@@ -144,6 +161,8 @@ private:
     bool m_keptDrawn = false;
     bool m_stale = true;         // drawn for other cells, rows or size
     bool m_overviewStale = true; // the grid or the shown columns changed
+    bool m_shortOfMemory = false;
+    std::unique_ptr<std::byte[]> m_room; // see reserveRoom
 
     // After the grid, so that they go first.
     std::unique_ptr<Navigator> m_navigator;

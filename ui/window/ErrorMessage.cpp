@@ -1,10 +1,13 @@
 #include "ErrorMessage.h"
 
+#include "chart/NumberText.h"
 #include "LocalPath.h"
 
 #include <QLocale>
 #include <QMessageBox>
 #include <QStringList>
+
+#include <new>
 
 #include <logger/LoggerFile.h>
 
@@ -39,9 +42,15 @@ QString ErrorMessage::reasonText(logger::LoggerErrorReason reason)
     case LoggerErrorReason::TooShort:
         return u"Sie ist kürzer als 4 Bytes und hat damit nicht einmal einen Kopf."_s;
     case LoggerErrorReason::TooLarge:
-        return u"Sie ist größer als %1; so große Dateien werden nicht ausgewertet."_s.arg(
-            QLocale().formattedDataSize(static_cast<qint64>(logger::MaxFileSize), 0,
-                                        QLocale::DataSizeIecFormat));
+        // In the digits of every other number in the window.
+        return u"Sie ist größer als %1 MiB; so große Dateien werden nicht ausgewertet."_s.arg(
+            FixedText(static_cast<double>(logger::MaxFileSize) / (1024 * 1024), 0,
+                      QLocale().decimalPoint()));
+    case LoggerErrorReason::NameTooLong:
+        return u"Ihr Name ist zu lang: So lange Namen oder Pfade nimmt das System nicht an."_s;
+    case LoggerErrorReason::TooManyOpenFiles:
+        return u"Sie lässt sich nicht öffnen: Es sind schon so viele Dateien geöffnet, wie "
+               u"das System erlaubt."_s;
     }
     return unexpectedReason();
 }
@@ -76,6 +85,29 @@ QString ErrorMessage::unexpectedReason()
     return u"Bei der Auswertung ist ein unerwarteter Fehler aufgetreten."_s;
 }
 
+QString ErrorMessage::wrappable(const QString &text)
+{
+    // A zero-width space after each separator and within long names: the
+    // box wraps a line only where it may break one, and would clip the rest.
+    constexpr qsizetype LongestUnbroken = 24;
+    QString wrappable;
+    wrappable.reserve(text.size() + text.size() / 8);
+    qsizetype unbroken = 0;
+    for (const QChar c : text) {
+        wrappable.append(c);
+        if (c.isSpace()) {
+            unbroken = 0;
+        } else if (c == u'/' || c == u'\\' || ++unbroken >= LongestUnbroken) {
+            // Never inside a surrogate pair.
+            if (!c.isHighSurrogate()) {
+                wrappable.append(QChar(0x200B));
+                unbroken = 0;
+            }
+        }
+    }
+    return wrappable;
+}
+
 void ErrorMessage::show(QWidget *parent, const QString &path, const QString &reason)
 {
     const QString message = text(path, reason);
@@ -83,7 +115,26 @@ void ErrorMessage::show(QWidget *parent, const QString &path, const QString &rea
         capture->append(message);
         return;
     }
-    QMessageBox::warning(parent, u"Auswertung fehlgeschlagen"_s, message);
+    QMessageBox::warning(parent, u"Auswertung fehlgeschlagen"_s, text(wrappable(path), reason));
+}
+
+QString ErrorMessage::outOfMemoryText()
+{
+    return u"Für diesen Schritt reicht der Arbeitsspeicher nicht. Das Fenster zeigt weiter, "
+           u"was es zuvor zeigte."_s;
+}
+
+void ErrorMessage::showOutOfMemory(QWidget *parent) noexcept
+{
+    try {
+        const QString message = outOfMemoryText();
+        if (capture) {
+            capture->append(message);
+            return;
+        }
+        QMessageBox::warning(parent, u"Zu wenig Arbeitsspeicher"_s, message);
+    } catch (const std::bad_alloc &) {
+    }
 }
 
 void ErrorMessage::setCapture(QStringList *sink)

@@ -23,8 +23,17 @@ public:
     // and the box named boxText is back to the state that display was made with.
     static QString displayKeptNote(const QString &boxText, bool checked);
     static QString unexpectedReason();
+    // A step of the window other than a load that memory did not suffice for.
+    static QString outOfMemoryText();
 
-    // A modal warning box naming the file and the reason.
+    // The box of outOfMemoryText(); where not even that can be shown, nothing.
+    static void showOutOfMemory(QWidget *parent) noexcept;
+
+    // The text with break points (U+200B) where a box may wrap it: after
+    // each folder separator and within every long run without a space.
+    static QString wrappable(const QString &text);
+
+    // A modal warning box naming the file, whole however long, and the reason.
     static void show(QWidget *parent, const QString &path, const QString &reason);
 
     // Test seam: while set, show() appends the text to *sink instead of

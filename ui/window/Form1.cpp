@@ -24,6 +24,7 @@
 #include <logger/EvaluationResult.h>
 #include <logger/LoggerError.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <new>
@@ -55,6 +56,16 @@ QRect twipsRect(const QWidget &device, int left, int top, int width, int height)
 }
 
 } // namespace
+
+template <class Handler>
+void Form1::Guarded(Handler &&handler) noexcept
+{
+    try {
+        handler();
+    } catch (const std::bad_alloc &) {
+        ErrorMessage::showOutOfMemory(this);
+    }
+}
 
 Form1::Form1(QWidget *parent) : QWidget(parent)
 {
@@ -91,9 +102,10 @@ Form1::Form1(QWidget *parent) : QWidget(parent)
     setTabOrder(chkh, chkg);
 
     // clicked: user clicks only, not state changes made by code.
-    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
-    connect(chkg, &QCheckBox::clicked, this, &Form1::chkg_Click);
-    connect(chkh, &QCheckBox::clicked, this, &Form1::chkh_Click);
+    connect(Command1, &QPushButton::clicked, this,
+            [this] { Guarded([this] { Command1_Click(); }); });
+    connect(chkg, &QCheckBox::clicked, this, [this] { Guarded([this] { chkg_Click(); }); });
+    connect(chkh, &QCheckBox::clicked, this, [this] { Guarded([this] { chkh_Click(); }); });
 
     // Ctrl+O: the load command, as a click on the button.
     auto *open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
@@ -119,12 +131,14 @@ bool Form1::event(QEvent *event)
     case QEvent::Show:
     case QEvent::WindowStateChange:
         if (isWindow() && frameGeometry().size() != m_lastOuterSize) {
-            // A window fitted to its screen with the stand-in frame is
-            // fitted again with the real one, should that be larger.
-            const QMargins frame = frameOrStandIn();
-            if (frame != standInFrame() && size() == fittedClientSize(standInFrame()))
-                FitToScreen(frame);
-            Form_Resize();
+            Guarded([this] {
+                // A window fitted to its screen with the stand-in frame is
+                // fitted again with the real one, should that be larger.
+                const QMargins frame = frameOrStandIn();
+                if (frame != standInFrame() && size() == fittedClientSize(standInFrame()))
+                    FitToScreen(frame);
+                Form_Resize();
+            });
         }
         break;
     default:
@@ -137,7 +151,7 @@ void Form1::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
-        FitToScreen(frameOrStandIn());
+        Guarded([this] { FitToScreen(frameOrStandIn()); });
 }
 
 void Form1::FitToScreen(QMargins frame)
@@ -169,8 +183,10 @@ QMargins Form1::standInFrame() const
 void Form1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    DockStatusBar();
-    Form_Resize();
+    Guarded([this] {
+        DockStatusBar();
+        Form_Resize();
+    });
 }
 
 void Form1::DockStatusBar()
@@ -214,36 +230,42 @@ void Form1::Command1_Click()
 
 void Form1::LoadChosenFile(const std::filesystem::path &path)
 {
+    // Made before the file is shown: afterwards nothing of the load may fail.
+    const QString title = literalWindowTitle(u" ["_s + LocalPathText(path) + u']');
+    std::filesystem::path loaded = path;
     if (const std::optional<QString> failure = TryLoadAndEvaluate(path)) {
         ErrorMessage::show(this, LocalPathText(path), *failure);
         return;
     }
+    loadedPath = std::move(loaded);
     // A new file is shown whole, without a span; a toggle keeps both.
     chart->resetView();
-    setWindowTitle(literalWindowTitle(u" ["_s + LocalPathText(path) + u']'));
-    loadedPath = path;
+    setWindowTitle(title);
 }
 
 void Form1::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (DroppedLocalFile(event->mimeData()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    event->ignore();
+    Guarded([this, event] {
+        if (DroppedLocalFile(event->mimeData()))
+            event->acceptProposedAction();
+    });
 }
 
 void Form1::dropEvent(QDropEvent *event)
 {
-    const std::optional<std::filesystem::path> path = DroppedLocalFile(event->mimeData());
-    if (!path) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    // After the drop has ended, so that the dragging program is not kept
-    // waiting by the evaluation or by a message box.
-    QMetaObject::invokeMethod(
-        this, [this, file = *path] { LoadChosenFile(file); }, Qt::QueuedConnection);
+    event->ignore();
+    Guarded([this, event] {
+        const std::optional<std::filesystem::path> path = DroppedLocalFile(event->mimeData());
+        if (!path)
+            return;
+        // After the drop has ended, so that the dragging program is not kept
+        // waiting by the evaluation or by a message box.
+        QMetaObject::invokeMethod(
+            this, [this, file = *path] { Guarded([&] { LoadChosenFile(file); }); },
+            Qt::QueuedConnection);
+        event->acceptProposedAction();
+    });
 }
 
 void Form1::chkg_Click()
@@ -301,31 +323,48 @@ void Form1::LoadAndEvaluate(const std::filesystem::path &path)
 void Form1::ShowResult(const logger::EvaluationResult &result)
 {
     const int rowCount = static_cast<int>(result.rowCount);
-    chart->setRowCount(rowCount);
-    bar->setPanelText(1, QString::fromStdString(result.statusTexts[0]));
-    bar->setPanelText(2, QString::fromStdString(result.statusTexts[1]));
-    // For a large result the chart calls this for parts of the rows on
-    // several threads at once: it only reads the result.
-    chart->fillRows([&result](DataChart::CellWriter &cells, int first, int last) {
-        for (int r = first; r <= last; ++r) {
-            const logger::ChartRow &row = result.rows[static_cast<std::size_t>(r - 1)];
-            cells.selectRow(r);
-            cells.selectColumn(1);
-            cells.setRowLabel(row.label);
-            cells.setCellValue(row.cells[0]);
-            for (int column = 2; column <= DataChart::ColumnCount; ++column) {
-                cells.selectColumn(column);
-                cells.setCellValue(row.cells[static_cast<std::size_t>(column - 1)]);
+    // What may run out of memory first, so that a display refused for it
+    // leaves the window as it was: the texts, the missing samples, and the
+    // chart's room for the rows and for their drawing.
+    std::array<QString, 5> texts;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        texts[i] = QString::fromStdString(result.statusTexts[i]);
+    logger::RowSet missingZ = result.missing.z;
+    logger::RowSet missingX = result.missing.x;
+    chart->reserveRoom(rowCount);
+
+    // From the first change on, the display goes to its end, in its order:
+    // where memory still runs short, the chart keeps the drawing it has and
+    // says so.
+    try {
+        chart->setRowCount(rowCount);
+        bar->setPanelText(1, texts[0]);
+        bar->setPanelText(2, texts[1]);
+        // For a large result the chart calls this for parts of the rows on
+        // several threads at once: it only reads the result.
+        chart->fillRows([&result](DataChart::CellWriter &cells, int first, int last) {
+            for (int r = first; r <= last; ++r) {
+                const logger::ChartRow &row = result.rows[static_cast<std::size_t>(r - 1)];
+                cells.selectRow(r);
+                cells.selectColumn(1);
+                cells.setRowLabel(row.label);
+                cells.setCellValue(row.cells[0]);
+                for (int column = 2; column <= DataChart::ColumnCount; ++column) {
+                    cells.selectColumn(column);
+                    cells.setCellValue(row.cells[static_cast<std::size_t>(column - 1)]);
+                }
             }
-        }
-    });
-    // What the cells alone do not tell: when each row was taken, and which
-    // of their zeros stand for missing samples.
-    chart->setSampleInterval(result.sampleInterval);
-    chart->setMissingSamples(1, result.missing.z);
-    chart->setMissingSamples(2, result.missing.x);
-    bar->setPanelText(3, QString::fromStdString(result.statusTexts[2]));
-    bar->setPanelText(4, QString::fromStdString(result.statusTexts[3]));
-    bar->setPanelText(5, QString::fromStdString(result.statusTexts[4]));
-    chart->redraw();
+        });
+        // What the cells alone do not tell: when each row was taken, and which
+        // of their zeros stand for missing samples.
+        chart->setSampleInterval(result.sampleInterval);
+        chart->setMissingSamples(1, std::move(missingZ));
+        chart->setMissingSamples(2, std::move(missingX));
+        bar->setPanelText(3, texts[2]);
+        bar->setPanelText(4, texts[3]);
+        bar->setPanelText(5, texts[4]);
+        chart->redraw();
+    } catch (const std::bad_alloc &) {
+        chart->noteMemoryShortage();
+    }
 }

@@ -43,6 +43,11 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // Runs one of the window's handlers: memory that runs short there ends
+    // in the German message, never in Qt's event loop.
+    template <class Handler>
+    void Guarded(Handler &&handler) noexcept;
+
     void Command1_Click();
     void chkg_Click();
     void chkh_Click();

@@ -5,11 +5,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QListView>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <numeric>
 
 using namespace Qt::Literals::StringLiterals;
@@ -109,6 +112,63 @@ void keepNoDialogSettings()
     (void)kept;
 }
 
+// Types and icons by name alone. The toolkit's own provider looks into a
+// file whose name does not settle its type (and .bin does not): a file such
+// as /proc/kmsg blocks that read for good, and the dialog with it.
+class NameOnlyIcons final : public QFileIconProvider {
+public:
+    // Both run on the dialog's thread that gathers file information, where
+    // an exception would end the program: short of memory, no icon, no type.
+    QIcon icon(const QFileInfo &info) const override
+    {
+        try {
+            return iconOf(info);
+        } catch (const std::bad_alloc &) {
+            return {};
+        }
+    }
+    using QFileIconProvider::icon;
+
+    QString type(const QFileInfo &info) const override
+    {
+        try {
+            // Folders, devices and pipes are named without reading them.
+            if (info.isRoot() || info.isDir() || (info.exists() && !info.isFile()))
+                return QFileIconProvider::type(info);
+            const QMimeType mime = byName(info);
+            return mime.comment().isEmpty() ? mime.name() : mime.comment();
+        } catch (const std::bad_alloc &) {
+            return {};
+        }
+    }
+
+private:
+    QIcon iconOf(const QFileInfo &info) const
+    {
+        if (info.isRoot())
+            return QFileIconProvider::icon(Drive);
+        if (info.isDir())
+            return QFileIconProvider::icon(Folder);
+        const QMimeType mime = byName(info);
+        QIcon themed = QIcon::fromTheme(mime.iconName());
+        if (themed.isNull())
+            themed = QIcon::fromTheme(mime.genericIconName());
+        return themed.isNull() ? QFileIconProvider::icon(File) : themed;
+    }
+
+    static QMimeType byName(const QFileInfo &info)
+    {
+        return QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    }
+};
+
+// The dialog's child, made after its file model: destroyed after it.
+class IconsOfDialog final : public QObject {
+public:
+    using QObject::QObject;
+    NameOnlyIcons icons;
+};
+
 } // namespace
 
 void OpenFileDialog::setFilter(const QString &filter)
@@ -160,7 +220,9 @@ void OpenFileDialog::setUpDialog(QFileDialog &dialog) const
 {
     dialog.setWindowTitle(m_settings.title);
     // The toolkit's own dialog, the same on every desktop.
-    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails
+                      | QFileDialog::DontUseCustomDirectoryIcons);
+    dialog.setIconProvider(&(new IconsOfDialog(&dialog))->icons);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (!m_settings.entries.isEmpty())

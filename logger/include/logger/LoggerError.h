@@ -8,14 +8,16 @@ namespace logger {
 // Why a logger file could not be evaluated. The window turns the reason into
 // a message for the user; the library itself shows nothing.
 enum class LoggerErrorReason {
-    Missing,      // no such file, or a folder on the way is none
-    NoPermission, // the file or a folder on the way may not be read
-    CannotOpen,   // any other failure to look at or open it: a link loop, ...
-    CannotRead,   // opened, but reading failed
-    Directory,    // a folder, not a file
-    SpecialFile,  // FIFO, device, socket: nothing to read a recording from
-    TooShort,     // fewer than 4 bytes: not even a header
-    TooLarge,     // over MaxFileSize
+    Missing,          // no such file, or a folder on the way is none
+    NoPermission,     // the file or a folder on the way may not be read
+    CannotOpen,       // any other failure to look at or open it: a link loop, ...
+    CannotRead,       // opened, but reading failed
+    Directory,        // a folder, not a file
+    SpecialFile,      // FIFO, device, socket: nothing to read a recording from
+    TooShort,         // fewer than 4 bytes: not even a header
+    TooLarge,         // over MaxFileSize
+    NameTooLong,      // the path or one of its names is longer than the system takes
+    TooManyOpenFiles, // the process or the system has no file descriptor to spare
 };
 
 class LoggerError : public std::runtime_error {

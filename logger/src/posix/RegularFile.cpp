@@ -21,6 +21,11 @@ LoggerErrorReason OpenFailure(int error)
     case EACCES:
     case EPERM:
         return LoggerErrorReason::NoPermission;
+    case ENAMETOOLONG:
+        return LoggerErrorReason::NameTooLong;
+    case EMFILE:
+    case ENFILE:
+        return LoggerErrorReason::TooManyOpenFiles;
     default:
         return LoggerErrorReason::CannotOpen;
     }

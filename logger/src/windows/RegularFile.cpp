@@ -23,6 +23,10 @@ LoggerErrorReason OpenFailure(DWORD error)
         return LoggerErrorReason::Missing;
     case ERROR_ACCESS_DENIED:
         return LoggerErrorReason::NoPermission;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return LoggerErrorReason::NameTooLong;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return LoggerErrorReason::TooManyOpenFiles;
     default:
         return LoggerErrorReason::CannotOpen;
     }

@@ -1,5 +1,7 @@
 #include "HelpTool.h"
 
+#include "chart/MemoryShortage.h"
+
 #include "WindowKeys.h"
 
 #include "chart/ChartHelp.h"
@@ -77,6 +79,11 @@ void HelpTool::hide()
 }
 
 bool HelpTool::eventFilter(QObject *watched, QEvent *event)
+{
+    return FilterOrNoteShortage(m_plot, [&] { return filter(watched, event); });
+}
+
+bool HelpTool::filter(QObject *watched, QEvent *event)
 {
     if (watched != m_plot || !m_shown)
         return false;

@@ -1,5 +1,7 @@
 #include "Navigator.h"
 
+#include "chart/MemoryShortage.h"
+
 #include "WindowKeys.h"
 
 #include <QApplication>
@@ -182,6 +184,11 @@ int Navigator::rowAt(qreal x) const
 }
 
 bool Navigator::eventFilter(QObject *watched, QEvent *event)
+{
+    return FilterOrNoteShortage(m_plot, [&] { return filter(watched, event); });
+}
+
+bool Navigator::filter(QObject *watched, QEvent *event)
 {
     if (watched != m_plot)
         return false;

@@ -81,6 +81,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool filter(QObject *watched, QEvent *event);
 
 private:
     enum class Drag { None, Band, Pan, Overview };

@@ -1,5 +1,7 @@
 #include "ReadoutTool.h"
 
+#include "chart/MemoryShortage.h"
+
 #include "chart/ChartGrid.h"
 #include "chart/ReadoutText.h"
 #include "chart/TipBox.h"
@@ -48,6 +50,11 @@ void ReadoutTool::setSuppressed(bool suppressed)
 }
 
 bool ReadoutTool::eventFilter(QObject *watched, QEvent *event)
+{
+    return FilterOrNoteShortage(m_plot, [&] { return filter(watched, event); });
+}
+
+bool ReadoutTool::filter(QObject *watched, QEvent *event)
 {
     if (watched != m_plot)
         return false;

@@ -44,6 +44,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool filter(QObject *watched, QEvent *event);
 
 private:
     void update();

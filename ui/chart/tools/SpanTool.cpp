@@ -1,5 +1,7 @@
 #include "SpanTool.h"
 
+#include "chart/MemoryShortage.h"
+
 #include "WindowKeys.h"
 
 #include "chart/ChartGrid.h"
@@ -289,6 +291,11 @@ SpanTool::Drag SpanTool::edgeAt(QPointF position) const
 }
 
 bool SpanTool::eventFilter(QObject *watched, QEvent *event)
+{
+    return FilterOrNoteShortage(m_plot, [&] { return filter(watched, event); });
+}
+
+bool SpanTool::filter(QObject *watched, QEvent *event)
 {
     if (watched != m_plot)
         return false;

@@ -59,6 +59,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool filter(QObject *watched, QEvent *event);
 
 private:
     enum class Drag { None, NewSpan, MoveSpan, First, Last };
