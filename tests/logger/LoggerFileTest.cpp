@@ -421,6 +421,10 @@ TEST(ReadLoggerFile, UnreadableFileIsRefusedForPermission)
 // opened; that is no fault of the file.
 TEST(ReadLoggerFile, NoDescriptorLeftIsNamedAsSuch)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own to check the "
+                    "error the read throws";
+#endif
     const TempFolder folder;
     const std::filesystem::path path = folder.path() / "ride.bin";
     WriteBytes(path, LoggerBytes(10, {{600, 1}}));
