@@ -163,6 +163,9 @@ void tst_WindowIntegration::dropOfNameNotUtf8_data()
 // drop carries their bytes percent-encoded, and they are opened by them.
 void tst_WindowIntegration::dropOfNameNotUtf8()
 {
+#ifdef Q_OS_WIN
+    QSKIP("names on Windows are UTF-16 text, never bytes that are not UTF-8");
+#endif
     QFETCH(QByteArray, name);
     const QByteArray path = QFile::encodeName(dir->path()) + '/' + name;
     const std::filesystem::path file(path.toStdString());
@@ -189,6 +192,9 @@ void tst_WindowIntegration::dropOfNameNotUtf8()
 // lost; the message must say so rather than call the file missing.
 void tst_WindowIntegration::lossyNameIsNotCalledMissing()
 {
+#ifdef Q_OS_WIN
+    QSKIP("names on Windows are UTF-16 text, which the dialog's answer keeps whole");
+#endif
     const QByteArray path = QFile::encodeName(dir->path()) + "/bad\xFF\xFE.bin";
     {
         std::ofstream out(path.toStdString(), std::ios::binary);
