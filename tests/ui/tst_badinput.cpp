@@ -306,7 +306,7 @@ private slots:
         QCOMPARE(chart()->rowCount(), GoodRecords);
         const QStringList before = windowState(*form);
 
-        const QString path = prepare(dir->path());
+        const QString path = QDir::toNativeSeparators(prepare(dir->path()));
         QVERIFY(!QTest::currentTestFailed());
         const qint64 readBefore = bytesReadSoFar();
         {
@@ -360,6 +360,10 @@ private slots:
     void unusualNameLoads()
     {
         QFETCH(QString, name);
+#ifdef Q_OS_WIN
+        if (name.contains(u'\n'))
+            QSKIP("Windows allows no line break in a file name");
+#endif
         const QString path = fixture(name, LoggerFixture::loggerBytes(40));
         loadThroughDialog(path);
         clickBox(u"chkg"_s);
@@ -378,9 +382,9 @@ private slots:
     // only, Windows compares the listing).
     void nothingWritten()
     {
-        const QString folder = dir->filePath(u"nurlesen"_s);
+        const QString folder = scratchPath(u"nurlesen"_s);
         QVERIFY(QDir().mkdir(folder));
-        const QString path = folder + u"/aufnahme.bin"_s;
+        const QString path = QDir::toNativeSeparators(folder + u"/aufnahme.bin"_s);
         QVERIFY(LoggerFixture::writeFile(path, LoggerFixture::loggerBytes(GoodRecords)));
         QVERIFY(
             QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));

@@ -89,7 +89,7 @@ private slots:
         for (const int records : RecordCounts)
             paths << fixture(u"aufnahme_%1.bin"_s.arg(records),
                              LoggerFixture::loggerBytes(records));
-        const QString missing = dir->filePath(u"fehlt.bin"_s);
+        const QString missing = scratchPath(u"fehlt.bin"_s);
         const std::array boxes{u"chkg"_s, u"chkh"_s};
 
         const int cycles = cycleCount();

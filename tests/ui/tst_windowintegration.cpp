@@ -211,7 +211,7 @@ void tst_WindowIntegration::failedDropWarns()
 {
     const QString good = recording(u"good.bin"_s, 600);
     loadThroughDialog(good);
-    const QString path = dir->filePath(u"short.bin"_s);
+    const QString path = scratchPath(u"short.bin"_s);
     QVERIFY(LoggerFixture::writeFile(path, QByteArray("\0\1", 2)));
     QCOMPARE(drop({QUrl::fromLocalFile(path)}), std::pair(true, true));
     QTRY_COMPARE(messages.size(), 1);
@@ -284,7 +284,7 @@ void tst_WindowIntegration::loadShowsWholeRecordingToggleKeepsZoom()
     // A failed load keeps the zoom and the span with the display.
     DataChartProbe::navigator(*chart()).setRows(100, 200);
     DataChartProbe::span(*chart()).markSpan(120, 180);
-    loadThroughDialog(dir->filePath(u"missing.bin"_s));
+    loadThroughDialog(scratchPath(u"missing.bin"_s));
     QCOMPARE(messages.size(), 1);
     messages.clear();
     QCOMPARE(chart()->visibleRows(), (RowRange{100, 200}));
