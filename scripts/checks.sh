@@ -9,9 +9,10 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-order=(windows fuzz asan tsan package fresh-root)
+order=(windows windows-program fuzz asan tsan package fresh-root)
 declare -A commands=(
     [windows]="scripts/windows-test.sh"
+    [windows-program]="scripts/windows-check.sh"
     [fuzz]="scripts/fuzz.sh"
     [asan]="scripts/sanitize.sh address"
     [tsan]="scripts/sanitize.sh thread"
@@ -20,6 +21,7 @@ declare -A commands=(
 )
 declare -A descriptions=(
     [windows]="the library and its tests built for Windows with MinGW-w64, run under Wine"
+    [windows-program]="Qt and the program built for Windows, its window tests and its folder under Wine"
     [fuzz]="the library fuzzed with libFuzzer, four runs of 15 s"
     [asan]="the tests but the end-to-end one under AddressSanitizer and UBSan"
     [tsan]="the tests but the end-to-end one under ThreadSanitizer"

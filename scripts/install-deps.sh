@@ -28,6 +28,13 @@ declare -A groups=(
     # The Debian package (scripts/package.sh): dpkg-buildpackage demands
     # build-essential; debhelper runs the build, lintian checks the result.
     [package]="build-essential dpkg-dev debhelper lintian"
+    # The whole program for Windows (scripts/qt-windows.sh, windows-check.sh):
+    # MinGW-w64 with POSIX threads, its zlib, Debian's moc, rcc and uic for
+    # the cross build of Qt, dpkg-source to unpack Qt's source package, Wine
+    # with its fonts, DejaVu for the offscreen tests, a German locale to run in, the German Qt texts for
+    # the folder and zip to pack it; Xvfb, xdotool and ImageMagick for the
+    # window under Wine.
+    [windows]="g++-mingw-w64-x86-64-posix libz-mingw-w64-dev qt6-base-dev-tools dpkg-dev xz-utils wine64 fonts-wine fonts-dejavu-core locales qt6-translations-l10n zip unzip xvfb xauth xdotool x11-utils imagemagick python3"
     # What scripts/fresh-root-check.sh needs on the machine that runs it.
     [check]="mmdebstrap xvfb xdotool"
 )

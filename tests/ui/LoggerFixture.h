@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "LoggerBytes.h"
+#include "window/LocalPath.h"
 
 #include <logger/EvaluationResult.h>
 
@@ -40,8 +41,7 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
 inline logger::EvaluationResult evaluate(const QString &path, bool showSpeed = true,
                                          bool showHeight = true)
 {
-    return logger::EvaluateLoggerFile(std::filesystem::path(QFile::encodeName(path).toStdString()),
-                                      showSpeed, showHeight,
+    return logger::EvaluateLoggerFile(LocalPathFromText(path), showSpeed, showHeight,
                                       QLocale::system().decimalPoint().toStdString());
 }
 

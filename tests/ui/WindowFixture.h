@@ -10,6 +10,7 @@
 #include "window/StatusPanelBar.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -61,10 +62,17 @@ struct WindowFixture {
     QString caption() const { return form->windowHandle()->title(); }
     QString loadedPathText() const { return LocalPathText(form->lastLoadedPath()); }
 
+    // A name in the scratch folder as the window writes paths (with
+    // backslashes on Windows).
+    QString scratchPath(const QString &name) const
+    {
+        return QDir::toNativeSeparators(dir->filePath(name));
+    }
+
     // A file of the scratch folder with these bytes; its path.
     QString fixture(const QString &name, const QByteArray &bytes) const
     {
-        const QString path = dir->filePath(name);
+        const QString path = scratchPath(name);
         if (!LoggerFixture::writeFile(path, bytes))
             qFatal("cannot write a fixture file");
         return path;

@@ -16,16 +16,27 @@
 #include <logger/LoggerFile.h>
 
 #include <cerrno>
-#include <csignal>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 
+#ifdef Q_OS_WIN
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <windows.h>
+#else
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace Qt::Literals::StringLiterals;
 using logger::LoggerErrorReason;
@@ -40,10 +51,12 @@ namespace {
 constexpr int GoodRecords = 120;
 constexpr unsigned WatchdogSeconds = 10;
 
+#ifndef Q_OS_WIN
 QByteArray encoded(const QString &path)
 {
     return QFile::encodeName(path);
 }
+#endif
 
 // The first size bytes of a recording; a failed write shows as a wrong reason.
 QString writeBytes(const QString &path, qsizetype size)
@@ -65,12 +78,19 @@ QString directory(const QString &dir)
 QString fifo(const QString &dir)
 {
     const QString path = dir + u"/fifo.bin"_s;
+#ifndef Q_OS_WIN
     ::mkfifo(encoded(path).constData(), 0644);
+#endif
     return path;
 }
+// A device that would give bytes for ever.
 QString devZero(const QString &)
 {
+#ifdef Q_OS_WIN
+    return u"NUL"_s;
+#else
     return u"/dev/zero"_s;
+#endif
 }
 QString linkLoop(const QString &dir)
 {
@@ -124,9 +144,27 @@ QString unreadable(const QString &dir)
     return path;
 }
 
+// Rows that cannot be made on Windows, and why.
+const char *notOnWindows(const QByteArray &tag)
+{
+    if (tag == "fifo")
+        return "Windows has no FIFOs among files; its pipes live in the device namespace";
+    if (tag == "link-loop")
+        return "QFile::link makes shortcuts on Windows, and symbolic links need rights";
+    if (tag == "unreadable")
+        return "QFile::setPermissions cannot take the right to read on Windows";
+    return nullptr;
+}
+
 // Bytes this process has read through read() and similar calls so far.
 qint64 bytesReadSoFar()
 {
+#ifdef Q_OS_WIN
+    IO_COUNTERS counters{};
+    if (!::GetProcessIoCounters(::GetCurrentProcess(), &counters))
+        return -1;
+    return static_cast<qint64>(counters.ReadTransferCount);
+#else
     std::ifstream io("/proc/self/io");
     std::string key;
     qint64 value = -1;
@@ -134,27 +172,42 @@ qint64 bytesReadSoFar()
         if (key == "rchar:")
             return value;
     return -1;
+#endif
 }
 
 // A load that blocks (a FIFO opened for reading, say) must fail the test
 // instead of hanging it.
-extern "C" void watchdogExpired(int)
-{
-    constexpr char text[] = "FAIL: a load took longer than the watchdog allows\n";
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text, sizeof text - 1);
-    ::_exit(3);
-}
-
 class Watchdog {
 public:
-    Watchdog()
+    Watchdog() = default;
+    ~Watchdog()
     {
-        std::signal(SIGALRM, watchdogExpired);
-        ::alarm(WatchdogSeconds);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
     }
-    ~Watchdog() { ::alarm(0); }
     Watchdog(const Watchdog &) = delete;
     Watchdog &operator=(const Watchdog &) = delete;
+
+private:
+    void watch()
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_done.wait_for(lock, std::chrono::seconds(WatchdogSeconds),
+                             [this] { return m_finished; })) {
+            std::fputs("FAIL: a load took longer than the watchdog allows\n", stderr);
+            std::fflush(stderr);
+            std::_Exit(3);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread{[this] { watch(); }};
 };
 
 // Everything the user sees of the window, one line per item.
@@ -187,17 +240,13 @@ void checkMessage(const QString &message, const QString &path, LoggerErrorReason
     QVERIFY2(message.contains(ErrorMessage::reasonText(reason)), qPrintable(message));
 }
 
+// Times in nanoseconds, as far as the system keeps them.
 struct FileStamp {
     qint64 size = -1;
     unsigned mode = 0;
-    timespec modified{};
-    timespec changed{};
-    friend bool operator==(const FileStamp &a, const FileStamp &b)
-    {
-        return a.size == b.size && a.mode == b.mode && a.modified.tv_sec == b.modified.tv_sec
-               && a.modified.tv_nsec == b.modified.tv_nsec && a.changed.tv_sec == b.changed.tv_sec
-               && a.changed.tv_nsec == b.changed.tv_nsec;
-    }
+    qint64 modified = 0;
+    qint64 changed = 0;
+    friend bool operator==(const FileStamp &, const FileStamp &) = default;
 };
 
 // Names in the folder, hidden ones included, with size, mode and times.
@@ -207,9 +256,20 @@ std::map<QString, FileStamp> folderListing(const QString &dir)
     const QStringList names =
         QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
+#ifdef Q_OS_WIN
+        const QFileInfo info(dir + u'/' + name);
+        constexpr qint64 perMs = 1'000'000;
+        listing[name] = {info.size(), unsigned(info.permissions()),
+                         info.lastModified().toMSecsSinceEpoch() * perMs,
+                         info.metadataChangeTime().toMSecsSinceEpoch() * perMs};
+#else
         struct stat info {};
         ::lstat(encoded(dir + u'/' + name).constData(), &info);
-        listing[name] = {info.st_size, info.st_mode, info.st_mtim, info.st_ctim};
+        constexpr qint64 perSecond = 1'000'000'000;
+        listing[name] = {info.st_size, info.st_mode,
+                         info.st_mtim.tv_sec * perSecond + info.st_mtim.tv_nsec,
+                         info.st_ctim.tv_sec * perSecond + info.st_ctim.tv_nsec};
+#endif
     }
     return listing;
 }
@@ -247,15 +307,20 @@ private slots:
     {
         QFETCH(Prepare, prepare);
         QFETCH(LoggerErrorReason, reason);
+#ifdef Q_OS_WIN
+        if (const char *reason = notOnWindows(QTest::currentDataTag()))
+            QSKIP(reason);
+#else
         if (::geteuid() == 0 && QByteArray(QTest::currentDataTag()) == "unreadable")
             QSKIP("permissions do not bind root; the test tst_badinput_unprivileged covers this");
+#endif
 
         loadThroughDialog(fixture(u"gut.bin"_s, LoggerFixture::loggerBytes(GoodRecords)));
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
         QCOMPARE(chart()->rowCount(), GoodRecords);
         const QStringList before = windowState(*form);
 
-        const QString path = prepare(dir->path());
+        const QString path = QDir::toNativeSeparators(prepare(dir->path()));
         QVERIFY(!QTest::currentTestFailed());
         const qint64 readBefore = bytesReadSoFar();
         {
@@ -309,6 +374,10 @@ private slots:
     void unusualNameLoads()
     {
         QFETCH(QString, name);
+#ifdef Q_OS_WIN
+        if (name.contains(u'\n'))
+            QSKIP("Windows allows no line break in a file name");
+#endif
         const QString path = fixture(name, LoggerFixture::loggerBytes(40));
         loadThroughDialog(path);
         clickBox(u"chkg"_s);
@@ -323,26 +392,31 @@ private slots:
 
     // A load and two toggles leave the folder and the file as they were, and
     // the file is only ever opened for reading (a watch on the folder would
-    // see a close after writing, a change of attributes or a new name).
+    // see a close after writing, a change of attributes or a new name; Linux
+    // only, Windows compares the listing).
     void nothingWritten()
     {
-        const QString folder = dir->filePath(u"nurlesen"_s);
+        const QString folder = scratchPath(u"nurlesen"_s);
         QVERIFY(QDir().mkdir(folder));
-        const QString path = folder + u"/aufnahme.bin"_s;
+        const QString path = QDir::toNativeSeparators(folder + u"/aufnahme.bin"_s);
         QVERIFY(LoggerFixture::writeFile(path, LoggerFixture::loggerBytes(GoodRecords)));
         QVERIFY(
             QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         const auto listing = folderListing(folder);
 
+#ifndef Q_OS_WIN
         const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         QVERIFY2(watch >= 0, std::strerror(errno));
         QVERIFY(::inotify_add_watch(watch, encoded(folder).constData(), IN_ALL_EVENTS) >= 0);
+#endif
 
         loadThroughDialog(path);
         clickBox(u"chkg"_s);
         clickBox(u"chkh"_s);
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
         QCOMPARE(loadedPathText(), path);
+
+#ifndef Q_OS_WIN
 
         int opened = 0;
         int closedUnwritten = 0;
@@ -365,6 +439,7 @@ private slots:
         // One read-only open and close per evaluation: load and two toggles.
         QCOMPARE(opened, 3);
         QCOMPARE(closedUnwritten, 3);
+#endif
         QVERIFY(folderListing(folder) == listing);
     }
 };

@@ -146,6 +146,10 @@ void tst_ErrorMessage::lossyNameIsNotCalledMissing()
     QFETCH(QByteArray, path);
     QFETCH(logger::LoggerErrorReason, reason);
     QFETCH(bool, lossy);
+#ifdef Q_OS_WIN
+    // Names are UTF-16 text there, which loses nothing on its way.
+    lossy = false;
+#endif
     const logger::LoggerError error(reason, path.toStdString());
     QCOMPARE(ErrorMessage::reasonText(error),
              lossy ? ErrorMessage::lossyNameReason() : ErrorMessage::reasonText(reason));

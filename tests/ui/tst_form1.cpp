@@ -550,7 +550,7 @@ void tst_Form1::failedLoadKeepsWindow()
     loadThroughDialog(good);
     const WindowState loaded = state();
 
-    const QString bad = dir->filePath(name);
+    const QString bad = scratchPath(name);
     if (makeDirectory)
         QVERIFY(QDir(dir->path()).mkdir(name));
     else if (!bytes.isEmpty())
@@ -577,6 +577,10 @@ void tst_Form1::pathShownUnchanged_data()
 void tst_Form1::pathShownUnchanged()
 {
     QFETCH(QString, name);
+#ifdef Q_OS_WIN
+    if (name.contains(u'*'))
+        QSKIP("Windows allows no * in a file name");
+#endif
     const QString path = fixture(name, LoggerFixture::loggerBytes(64));
     QVERIFY(QFile::exists(path));
     loadThroughDialog(path);

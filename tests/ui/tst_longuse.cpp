@@ -13,7 +13,13 @@
 #include <fstream>
 #include <random>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
+#else
 #include <unistd.h>
+#endif
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -39,11 +45,19 @@ constexpr std::array RecordCounts{0, 1, 19, 20, 100, 512, 1000, 2500, 5000, 8190
 
 qint64 residentBytes()
 {
+#ifdef Q_OS_WIN
+    // The working set is Windows' resident size.
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters))
+        return -1;
+    return static_cast<qint64>(counters.WorkingSetSize);
+#else
     std::ifstream statm("/proc/self/statm");
     qint64 pages = 0;
     qint64 resident = -1;
     statm >> pages >> resident;
     return resident * ::sysconf(_SC_PAGESIZE);
+#endif
 }
 
 // Fewer cycles for slow builds (sanitizers), from the environment.
@@ -75,7 +89,7 @@ private slots:
         for (const int records : RecordCounts)
             paths << fixture(u"aufnahme_%1.bin"_s.arg(records),
                              LoggerFixture::loggerBytes(records));
-        const QString missing = dir->filePath(u"fehlt.bin"_s);
+        const QString missing = scratchPath(u"fehlt.bin"_s);
         const std::array boxes{u"chkg"_s, u"chkh"_s};
 
         const int cycles = cycleCount();

@@ -163,6 +163,9 @@ void tst_WindowIntegration::dropOfNameNotUtf8_data()
 // drop carries their bytes percent-encoded, and they are opened by them.
 void tst_WindowIntegration::dropOfNameNotUtf8()
 {
+#ifdef Q_OS_WIN
+    QSKIP("names on Windows are UTF-16 text, never bytes that are not UTF-8");
+#endif
     QFETCH(QByteArray, name);
     const QByteArray path = QFile::encodeName(dir->path()) + '/' + name;
     const std::filesystem::path file(path.toStdString());
@@ -189,6 +192,9 @@ void tst_WindowIntegration::dropOfNameNotUtf8()
 // lost; the message must say so rather than call the file missing.
 void tst_WindowIntegration::lossyNameIsNotCalledMissing()
 {
+#ifdef Q_OS_WIN
+    QSKIP("names on Windows are UTF-16 text, which the dialog's answer keeps whole");
+#endif
     const QByteArray path = QFile::encodeName(dir->path()) + "/bad\xFF\xFE.bin";
     {
         std::ofstream out(path.toStdString(), std::ios::binary);
@@ -205,7 +211,7 @@ void tst_WindowIntegration::failedDropWarns()
 {
     const QString good = recording(u"good.bin"_s, 600);
     loadThroughDialog(good);
-    const QString path = dir->filePath(u"short.bin"_s);
+    const QString path = scratchPath(u"short.bin"_s);
     QVERIFY(LoggerFixture::writeFile(path, QByteArray("\0\1", 2)));
     QCOMPARE(drop({QUrl::fromLocalFile(path)}), std::pair(true, true));
     QTRY_COMPARE(messages.size(), 1);
@@ -278,7 +284,7 @@ void tst_WindowIntegration::loadShowsWholeRecordingToggleKeepsZoom()
     // A failed load keeps the zoom and the span with the display.
     DataChartProbe::navigator(*chart()).setRows(100, 200);
     DataChartProbe::span(*chart()).markSpan(120, 180);
-    loadThroughDialog(dir->filePath(u"missing.bin"_s));
+    loadThroughDialog(scratchPath(u"missing.bin"_s));
     QCOMPARE(messages.size(), 1);
     messages.clear();
     QCOMPARE(chart()->visibleRows(), (RowRange{100, 200}));
