@@ -22,10 +22,12 @@
 #include <functional>
 #include <thread>
 
+#ifdef Q_OS_LINUX
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -77,6 +79,8 @@ QStringList listedNames(QFileDialog &dialog, const QString &directory)
     names.sort();
     return names;
 }
+
+#ifdef Q_OS_LINUX
 
 // Counts the opens of a FIFO while it lives: each open for writing that
 // succeeds finds a reader, whom it lets go again at once with an end of file.
@@ -131,6 +135,8 @@ public:
 private:
     int m_fd;
 };
+
+#endif // Q_OS_LINUX
 
 } // namespace
 
@@ -341,6 +347,9 @@ void tst_OpenFileDialog::listingReadsNoFile_data()
 // looking into any of its files, for their types or their icons.
 void tst_OpenFileDialog::listingReadsNoFile()
 {
+#ifndef Q_OS_LINUX
+    QSKIP("needs FIFOs among files and inotify to see what is opened");
+#else
     QFETCH(int, entry);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -385,6 +394,7 @@ void tst_OpenFileDialog::listingReadsNoFile()
     QCOMPARE(pipeReaders.readers() + binReaders.readers(), 0);
     const QStringList names = opened.names();
     QVERIFY2(names.isEmpty(), qPrintable(names.join(u", "_s)));
+#endif
 }
 
 QTEST_MAIN(tst_OpenFileDialog)
