@@ -33,18 +33,8 @@ time {
     cmake --build "$build" --parallel "$jobs"
 }
 
-# Quiet, without the offer to install Wine's .NET and HTML engines (which
-# would wait for an answer), in a prefix of its own; UTF-8 holds every name.
-export WINEPREFIX="$build/wine"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-export LC_ALL=C.UTF-8
-unset DISPLAY WAYLAND_DISPLAY
-end_wine() {
-    "$wine_dir/wineserver" -k 2>/dev/null || true
-    "$wine_dir/wineserver" -w 2>/dev/null || true
-}
-trap end_wine EXIT
+# In a prefix of its own.
+source "$root/scripts/wine-env.sh" "$build/wine"
 
 # A German locale for Wine (tst_form1_germanlocale), which the machine need
 # not have generated, next to the UTF-8 one used otherwise.

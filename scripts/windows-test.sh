@@ -23,23 +23,8 @@ for needed in "$wine_dir/wine64" "$wine_dir/wineserver" "$googletest_source/CMak
     fi
 done
 
-# Quiet, headless, and without the offer to install Wine's .NET and HTML
-# engines, which would wait for an answer: as in the test preset "mingw",
-# which the tests run with. Wine keeps Windows' UTF-16 names as Unix names in
-# the locale's encoding, and only UTF-8 holds them all; Windows' code page
-# there stays 1252.
-export WINEPREFIX="$build/wine"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-export LC_ALL=C.UTF-8
-unset DISPLAY WAYLAND_DISPLAY
-
-# Ending the prefix's Wine server ends every Wine process of the prefix.
-end_wine() {
-    "$wine_dir/wineserver" -k 2>/dev/null || true
-    "$wine_dir/wineserver" -w 2>/dev/null || true
-}
-trap end_wine EXIT
+# As in the test preset "mingw", which the tests run with.
+source "$root/scripts/wine-env.sh" "$build/wine"
 
 # Not a preset: a project of its own, built with the same toolchain.
 echo "==> Building GoogleTest for Windows in $googletest"
