@@ -352,9 +352,11 @@ loaded_left=$left loaded_right=$right
 read_accessible || fail "the program left the accessibility bus"
 atspi_copy=atspi-loaded.txt
 cp "$tmp/atspi.txt" "$out/$atspi_copy"
-for text in "Interval=10.24ms " "Messzeit=5.24s " "Höhe=" "Geschwindigkeit=" "max_zg="; do
-    grep -qF $'3\tlabel\t'"$text" "$tmp/atspi.txt" || fail "no status panel reads \"$text…\" ($out/$atspi_copy)"
-done
+# Those of examples/ride.bin, which the window's tests read through Qt on
+# Linux and under Wine too; the trailing blanks belong to them.
+while IFS= read -r text; do
+    [[ $text == '#'* ]] || check_reads_as $'3\tlabel\t'"$text"
+done <"$here/ride-status.txt"
 # The chart, its legend entries that hide and show a series, and the strip
 # of the whole recording.
 check_reads_as $'2\tchart\tDiagramm' $'3\tcheck box\tZ' $'3\tcheck box\tx' $'3\tcheck box\tV' \
