@@ -4,7 +4,8 @@
 # window's tests cross-built against it in build-windows/ui, the window's
 # tests under Wine on the offscreen platform, the folder that runs without Qt
 # and its zip (scripts/windows-folder.sh), and the window started from that
-# folder under Wine's windows platform on an Xvfb of its own
+# folder under Wine's windows platform on an Xvfb of its own, with its
+# caption and status texts read under an English and a German locale
 # (tests/e2e/run_e2e_wine.sh). The library's tests for Windows are
 # scripts/windows-test.sh. Leaves no Wine process running.
 # Environment: JOBS (default: the number of cores).
@@ -84,4 +85,5 @@ folder=$(bash "$root/scripts/windows-folder.sh" "$build" "$qt" | tail -n 1)
 step "The window from that folder under Wine, windows platform, on Xvfb"
 "$wine_dir/wineserver" -k 2>/dev/null || true
 "$wine_dir/wineserver" -w 2>/dev/null || true
-time bash "$root/tests/e2e/run_e2e_wine.sh" "$folder" "$build" "$root/examples/ride.bin"
+time bash "$root/tests/e2e/run_e2e_wine.sh" "$folder" "$build" "$root/examples/ride.bin" \
+    "$build/tst_accessibletexts.exe" "$qt/bin/Qt6Test.dll"

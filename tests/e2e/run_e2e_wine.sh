@@ -3,15 +3,22 @@
 # on the path), under Wine on Wine's windows platform, in an Xvfb of its own
 # without a window manager (Wine draws the frames). The window "Form1" shows
 # at its design size, a recording loads through the open dialog, the caption
-# names it, and a toggle of "Höhe" reads the file again; then the same under a
-# German locale. Screenshots land in OUTPUT_DIR/e2e-wine.
-# Usage: run_e2e_wine.sh FOLDER OUTPUT_DIR RECORDING, with WINEPREFIX set to a
-# prefix made by scripts/wine-prefix.sh.
+# names it, and a toggle of "Höhe" reads the file again. Then the caption and
+# the status texts as assistive technology reads them, under an English and a
+# German locale: TEXTS_TEST (tst_accessibletexts.exe) runs on the windows
+# platform from a copy of the folder that has Qt's test library besides.
+# (Wine 8.0 cannot serve them to a UI Automation client in another process:
+# it reads the window's name, but a step to a child waits for ever on Qt's
+# thread.) Screenshots and the tests' output land in OUTPUT_DIR/e2e-wine.
+# Usage: run_e2e_wine.sh FOLDER OUTPUT_DIR RECORDING TEXTS_TEST QT_TEST_DLL,
+# with WINEPREFIX set to a prefix made by scripts/wine-prefix.sh.
 set -euo pipefail
 
 folder=$1
 out=$2/e2e-wine
 recording=$3
+texts_test=$4
+qt_test_dll=$5
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 pixels=(python3 "$here/pixels.py")
 wine_dir=/usr/lib/wine
@@ -112,14 +119,20 @@ settled_shot() {
     fail "the window kept changing for ${timeout} s ($name)"
 }
 
-# Starts the program from its folder with only Windows' own folders on the
-# path, the locale given in LANG.
-start_program() {
+# Runs a Windows program with only Windows' own folders on the path, in the
+# locale LOCALE, for at most SECONDS. Usage: as_user LOCALE SECONDS PROGRAM [ARG...]
+as_user() {
+    local locale=$1 seconds=$2 program=$3
+    shift 3
     (cd "$tmp" && exec env -i PATH=/usr/bin:/bin HOME="$HOME" DISPLAY="$DISPLAY" \
         XAUTHORITY="$XAUTHORITY" WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all \
-        WINEDLLOVERRIDES="mscoree,mshtml=" LANG="$1" LC_ALL="$1" ${LOCPATH:+LOCPATH="$LOCPATH"} \
-        timeout 300 "$wine_dir/wine64" "$(windows_path "$folder/loggerview.exe")") \
-        >>"$out/program.log" 2>&1 &
+        WINEDLLOVERRIDES="mscoree,mshtml=" LANG="$locale" LC_ALL="$locale" ${LOCPATH:+LOCPATH="$LOCPATH"} \
+        timeout "$seconds" "$wine_dir/wine64" "$(windows_path "$program")" "$@")
+}
+
+# Starts the program from its folder, the locale given as $1.
+start_program() {
+    as_user "$1" 300 "$folder/loggerview.exe" >>"$out/program.log" 2>&1 &
     program_pid=$!
     pids+=("$program_pid")
     wait_for 'the window "Form1"' window_shown
@@ -188,5 +201,24 @@ settled_shot 01-start
 check_design_size
 load_and_toggle 02
 stop_program
+
+# The test's row for each separator, under a locale that writes it.
+texts_folder="$tmp/$(basename "$folder")"
+cp -r "$folder" "$texts_folder"
+cp "$texts_test" "$qt_test_dll" "$texts_folder/"
+test_program="$texts_folder/$(basename "$texts_test")"
+for row_locale in point:C.UTF-8 comma:de_DE.UTF-8; do
+    row=${row_locale%%:*} locale=${row_locale#*:}
+    step "Caption and status texts through Qt's accessibility under $locale (windows platform)"
+    report="$out/texts-$row.txt"
+    as_user "$locale" 60 "$test_program" -platform windows "captionAndStatusTexts:$row" \
+        -o "$(windows_path "$report"),txt" >>"$out/texts.log" 2>&1 ||
+        fail "the texts differ under $locale (rc $?): $(grep -E '^(FAIL|SKIP)|^ +(Actual|Expected)' "$report" 2>/dev/null)"
+    grep -q "^PASS   : .*captionAndStatusTexts($row)" "$report" ||
+        fail "the row $row did not run under $locale: $(grep -E '^(SKIP|FAIL)' "$report" 2>/dev/null)"
+    grep '^Totals: ' "$report" | sed 's/^/    /'
+    "$wine_dir/wineserver" -k 2>/dev/null || true
+    "$wine_dir/wineserver" -w 2>/dev/null || true
+done
 
 step "Passed in ${SECONDS} s"

@@ -16,7 +16,7 @@ using namespace Qt::Literals::StringLiterals;
 // the interfaces that Qt's platform bridges (AT-SPI, UI Automation) read.
 // They must be the texts the end-to-end test reads through AT-SPI on Linux
 // (tests/e2e/ride-status.txt). Each row runs under a system locale of its
-// separator.
+// separator; tests/e2e/run_e2e_wine.sh runs both on Wine's windows platform.
 class tst_AccessibleTexts : public QObject, private WindowFixture {
     Q_OBJECT
 
