@@ -2,8 +2,8 @@
 # Lays out the folder that runs on 64-bit Windows without Qt, as windeployqt
 # would: loggerview.exe, the Qt DLLs it loads, the platform plugin and the
 # style, the German texts of Qt's own dialogs, MinGW's runtime DLLs, and a
-# qt.conf that makes Qt look for all of them in the folder; then packs it as
-# a zip next to it. Usage: windows-folder.sh BUILD_DIR QT_PREFIX
+# qt.conf that makes Qt look for all of them in the folder, all stripped;
+# then packs it as a zip next to it. Usage: windows-folder.sh BUILD_DIR QT_PREFIX
 # (BUILD_DIR: a Windows build of the program, QT_PREFIX: scripts/qt-windows.sh's
 # result). Prints the folder as its last line.
 set -euo pipefail
@@ -56,6 +56,10 @@ while ((${#pending[@]} > 0)); do
         done
     done < <("$triple-objdump" -p "$file" | awk '/DLL Name:/ { print $3 }')
 done
+
+# Without debug information and symbols, which stay in the build folder:
+# Qt's, MinGW's and the program's own binaries carry them.
+find "$folder" -type f \( -name '*.exe' -o -name '*.dll' \) -exec "$triple-strip" --strip-all {} +
 
 (cd "$build" && zip -qr "$name.zip" "$name")
 echo "windows-folder: $(find "$folder" -type f | wc -l) files, $(du -sh "$folder" | cut -f1);" \
