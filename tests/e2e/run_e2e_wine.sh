@@ -38,6 +38,11 @@ pids=()
 program_pid=""
 window=""
 unset DISPLAY XAUTHORITY WINEPATH
+# Ends every Wine process of the prefix.
+end_wine() {
+    "$wine_dir/wineserver" -k 2>/dev/null || true
+    "$wine_dir/wineserver" -w 2>/dev/null || true
+}
 cleanup() {
     local pid
     for pid in "${pids[@]}"; do
@@ -46,8 +51,7 @@ cleanup() {
     for pid in "${pids[@]}"; do
         wait "$pid" 2>/dev/null || true
     done
-    "$wine_dir/wineserver" -k 2>/dev/null || true
-    "$wine_dir/wineserver" -w 2>/dev/null || true
+    end_wine
     rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -140,8 +144,7 @@ start_program() {
 stop_program() {
     kill "$program_pid" 2>/dev/null || true
     wait "$program_pid" 2>/dev/null || true
-    "$wine_dir/wineserver" -k 2>/dev/null || true
-    "$wine_dir/wineserver" -w 2>/dev/null || true
+    end_wine
     program_pid=""
 }
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
@@ -217,8 +220,7 @@ for row_locale in point:C.UTF-8 comma:de_DE.UTF-8; do
     grep -q "^PASS   : .*captionAndStatusTexts($row)" "$report" ||
         fail "the row $row did not run under $locale: $(grep -E '^(SKIP|FAIL)' "$report" 2>/dev/null)"
     grep '^Totals: ' "$report" | sed 's/^/    /'
-    "$wine_dir/wineserver" -k 2>/dev/null || true
-    "$wine_dir/wineserver" -w 2>/dev/null || true
+    end_wine
 done
 
 step "Passed in ${SECONDS} s"
