@@ -169,10 +169,7 @@ void tst_Scale::smallFileDrawsAsEveryPoint()
         for (int row = 1; row <= records; ++row)
             every[static_cast<std::size_t>(column - 1)].append(
                 QPointF(row, *chart()->cellValue(row, column)));
-        std::array<QPen, PlotLines::LineCount> pens;
-        for (std::size_t i = 0; i < pens.size(); ++i)
-            pens[i] = QPen(QColor(ColumnColours[i]), 1);
-        PlotLines lines(pens);
+        PlotLines lines;
         lines.setLines(every, DataChartProbe::map(*chart()));
         QImage full(reduced.size(), QImage::Format_RGB32);
         full.setDevicePixelRatio(reduced.devicePixelRatio());

@@ -62,18 +62,6 @@ std::size_t Index(int column)
     return static_cast<std::size_t>(column - 1);
 }
 
-std::array<QPen, PlotLines::LineCount> LinePens()
-{
-    std::array<QPen, PlotLines::LineCount> pens;
-    for (std::size_t column = 0; column < pens.size(); ++column) {
-        // Thin lines without antialiasing paint fast (Show at 8190 records).
-        QPen pen{QColor(ChartColumns[column].colour)};
-        pen.setWidth(1);
-        pens[column] = pen;
-    }
-    return pens;
-}
-
 QList<QColor> LineColours()
 {
     QList<QColor> colours;
@@ -106,7 +94,7 @@ ValueRange FiniteRangeOfRows(std::span<const double> values, std::span<const Val
 } // namespace
 
 DataChart::DataChart(QWidget *parent, logger::Parallelism parallelism)
-    : QWidget(parent), m_grid(parallelism), m_lines(LinePens()), m_overview(LineColours())
+    : QWidget(parent), m_grid(parallelism), m_overview(LineColours())
 {
     InstallChartAccessibility();
     setAccessibleName(u"Diagramm"_s);
@@ -182,7 +170,7 @@ void DataChart::applyStyle()
     QPalette legendPalette = palette();
     legendPalette.setColor(QPalette::Active, QPalette::WindowText, QColor(0x20, 0x20, 0x20));
     legendPalette.setColor(QPalette::Inactive, QPalette::WindowText, QColor(0x20, 0x20, 0x20));
-    legendPalette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x90, 0x90, 0x90));
+    legendPalette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x70, 0x70, 0x70));
     m_legend.setStyle(font(), legendPalette);
 }
 

@@ -1,6 +1,7 @@
 #include "PlotLegend.h"
 
 #include "ChartColumns.h"
+#include "LineStyles.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -8,9 +9,33 @@
 #include <algorithm>
 
 namespace {
-constexpr qreal Padding = 4;   // around each entry
-constexpr qreal MarkerGap = 6; // between marker and name
-constexpr int HiddenAlpha = 60;
+
+constexpr qreal Padding = 4;       // around each entry
+constexpr qreal SampleLength = 24; // of the line's sample: dashes show
+constexpr qreal SampleGap = 6;     // between sample and name
+const QColor InactiveLine(0xA0, 0xA0, 0xA0);
+const QColor InactiveRim(0xD8, 0xD8, 0xD8);
+
+std::size_t Index(int column)
+{
+    return static_cast<std::size_t>(column - 1);
+}
+
+// A piece of the line as long as the sample, drawn as the plot draws it:
+// rim, then core, both left out in the dashes' gaps.
+void PaintSample(QPainter &painter, const QRectF &area, const LineStyle &style, bool active)
+{
+    const auto paintBand = [&](qreal thickness, const QColor &colour) {
+        const qreal top = area.center().y() - thickness / 2;
+        const qreal dash = style.dash > 0 ? style.dash : area.width();
+        for (qreal x = area.left(); x < area.right(); x += dash + style.gap)
+            painter.fillRect(QRectF(x, top, std::min(dash, area.right() - x), thickness), colour);
+    };
+    if (style.rim > 0)
+        paintBand(style.width + 2 * style.rim, active ? QColor(style.rimColour) : InactiveRim);
+    paintBand(style.width, active ? QColor(style.colour) : InactiveLine);
+}
+
 } // namespace
 
 void PlotLegend::setStyle(const QFont &font, const QPalette &palette)
@@ -18,11 +43,11 @@ void PlotLegend::setStyle(const QFont &font, const QPalette &palette)
     m_font = font;
     m_palette = palette;
     const QFontMetricsF metrics(m_font);
+    m_entryHeight = metrics.height() + 2 * Padding;
     qreal names = 0;
     for (const ChartColumn &column : ChartColumns)
         names = std::max(names, metrics.horizontalAdvance(column.label.toString()));
-    m_width = 2 * Padding + metrics.height() + MarkerGap + names;
-    m_entryHeight = metrics.height() + 2 * Padding;
+    m_width = 2 * Padding + SampleLength + SampleGap + names;
 }
 
 void PlotLegend::setArea(const QRectF &area)
@@ -33,7 +58,7 @@ void PlotLegend::setArea(const QRectF &area)
 void PlotLegend::setShown(int column, bool shown)
 {
     if (column >= 1 && column <= EntryCount)
-        m_shown[static_cast<std::size_t>(column - 1)] = shown;
+        m_shown[Index(column)] = shown;
 }
 
 QRectF PlotLegend::entryRect(int column) const
@@ -57,29 +82,19 @@ int PlotLegend::entryAt(QPointF position) const
 
 void PlotLegend::paint(QPainter &painter) const
 {
-    const QFontMetricsF metrics(m_font);
-    const qreal marker = metrics.height() * 0.7;
+    painter.setFont(m_font);
     for (int column = 1; column <= EntryCount; ++column) {
         const QRectF entry = entryRect(column);
         if (entry.isEmpty())
             continue;
-        const bool shown = m_shown[static_cast<std::size_t>(column - 1)];
-        QColor colour(ChartColumns[static_cast<std::size_t>(column - 1)].colour);
-        if (!shown)
-            colour.setAlpha(HiddenAlpha);
-        const QRectF box(entry.left() + Padding, entry.center().y() - marker / 2, marker, marker);
-        painter.fillRect(box, colour);
-        painter.setPen(QPen(colour.darker(150), 0));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(box);
-        QFont font = m_font;
-        font.setStrikeOut(!shown);
-        painter.setFont(font);
+        const bool active = m_shown[Index(column)];
+        const QRectF sample(entry.left() + Padding, entry.top(), SampleLength, entry.height());
+        PaintSample(painter, sample, ChartLineStyles[Index(column)], active);
         painter.setPen(
-            m_palette.color(shown ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-        const QRectF text(box.right() + MarkerGap, entry.top(),
-                          entry.right() - box.right() - MarkerGap, entry.height());
+            m_palette.color(active ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        const QRectF text(sample.right() + SampleGap, entry.top(),
+                          entry.right() - sample.right() - SampleGap, entry.height());
         painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                         ChartColumns[static_cast<std::size_t>(column - 1)].label.toString());
+                         ChartColumns[Index(column)].label.toString());
     }
 }

@@ -12,8 +12,8 @@ class QPainter;
 QT_END_NAMESPACE
 
 // The legend at the chart's right edge, vertically centred: one entry per
-// column with the design's name and colour, top to bottom in column order.
-// A hidden column's entry stays, pale and struck through.
+// column with a sample of its line (LineStyles) and the design's name, top to
+// bottom in column order. A hidden column's entry stays, in grey.
 class PlotLegend {
 public:
     static constexpr int EntryCount = 4;

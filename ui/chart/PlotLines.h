@@ -1,9 +1,9 @@
 #pragma once
 
+#include "LineStyles.h"
 #include "PlotMap.h"
 
 #include <QList>
-#include <QPen>
 #include <QPointF>
 
 #include <array>
@@ -12,15 +12,14 @@ QT_BEGIN_NAMESPACE
 class QImage;
 QT_END_NAMESPACE
 
-// The chart's lines: each column's points on its value scale, a 1-pixel line
-// from each point to the next (ColumnSpans), cut to the plot. The last
-// column is drawn first, so that the first lies on top of all. A line of a
-// single point is drawn as a dot.
+// The chart's lines: each column's points on its value scale, a line from
+// each point to the next (ColumnSpans) in the column's style, cut to the
+// plot, in LineDrawOrder. A line of a single point is drawn as a dot.
 class PlotLines {
 public:
     static constexpr int LineCount = 4;
 
-    explicit PlotLines(const std::array<QPen, LineCount> &pens);
+    explicit PlotLines(const std::array<LineStyle, LineCount> &styles = ChartLineStyles);
 
     // Finite points in data coordinates (x: row), left to right, per column;
     // none for a column not drawn.
@@ -34,7 +33,7 @@ public:
     void draw(QImage &image) const;
 
 private:
-    std::array<QPen, LineCount> m_pens;
+    std::array<LineStyle, LineCount> m_styles;
     std::array<QList<QPointF>, LineCount> m_points;
     PlotMap m_map;
 };

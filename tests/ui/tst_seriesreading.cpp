@@ -1,0 +1,158 @@
+#include "chart/ChartColumns.h"
+#include "DataChartProbe.h"
+
+#include <QImage>
+#include <QTest>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// A recording's four columns from a function of the row, at 10 ms.
+template <class Cells>
+void fillRecording(DataChart &chart, int rows, Cells cells, double sampleInterval = 0.01)
+{
+    chart.setRowCount(rows);
+    for (int r = 1; r <= rows; ++r) {
+        chart.selectRow(r);
+        const std::array<double, 4> values = cells(r);
+        for (int c = 1; c <= DataChart::ColumnCount; ++c) {
+            chart.selectColumn(c);
+            chart.setCellValue(values[static_cast<std::size_t>(c - 1)]);
+        }
+    }
+    chart.setSampleInterval(sampleInterval);
+    chart.redraw();
+}
+
+// Accelerations that fill a band of the plot, speed and height across it,
+// one rising, one falling.
+std::array<double, 4> denseFlight(int r)
+{
+    const double sign = r % 2 == 0 ? 1 : -1;
+    return {sign * 10, -sign * 8, r * 0.01, 80 - r * 0.02};
+}
+
+QImage rendered(DataChart &chart)
+{
+    DataChartProbe::map(chart);
+    return chart.grab().toImage();
+}
+
+QRgb pixelAt(const QImage &image, QPointF position)
+{
+    const qreal ratio = image.devicePixelRatio();
+    return image.pixel(static_cast<int>(std::floor(position.x() * ratio)),
+                       static_cast<int>(std::floor(position.y() * ratio)));
+}
+
+} // namespace
+
+// How each series reads: none buried under another, each told apart without
+// its colour.
+class tst_SeriesReading : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void speedAndHeightOverAccelerations_data();
+    void speedAndHeightOverAccelerations();
+    void lineStyles_data();
+    void lineStyles();
+
+private:
+    std::unique_ptr<DataChart> chart;
+};
+
+void tst_SeriesReading::init()
+{
+    chart = std::make_unique<DataChart>();
+    chart->resize(900, 500);
+    chart->show();
+    QVERIFY(QTest::qWaitForWindowExposed(chart.get()));
+}
+
+void tst_SeriesReading::cleanup()
+{
+    chart.reset();
+}
+
+void tst_SeriesReading::speedAndHeightOverAccelerations_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::newRow("V") << 3;
+    QTest::newRow("h") << 4;
+}
+
+// Where V and h cross the band of dense accelerations, their own colour is
+// seen on their line.
+void tst_SeriesReading::speedAndHeightOverAccelerations()
+{
+    QFETCH(int, column);
+    fillRecording(*chart, 4000, denseFlight);
+    const QImage image = rendered(*chart);
+    const QRectF plot = DataChartProbe::plotArea(*chart);
+    int seen = 0;
+    int inBand = 0;
+    for (int row = 200; row <= 3800; row += 100) {
+        const double value = denseFlight(row)[static_cast<std::size_t>(column - 1)];
+        const QPointF at = DataChartProbe::position(*chart, column, row, value);
+        const int other = column == 3 ? 4 : 3;
+        const double otherY = DataChartProbe::position(
+            *chart, other, row, denseFlight(row)[static_cast<std::size_t>(other - 1)]).y();
+        const bool inAccelerations = at.y() > DataChartProbe::position(*chart, 1, row, 10).y()
+                                     && at.y() < DataChartProbe::position(*chart, 1, row, -10).y();
+        if (!plot.contains(at) || !inAccelerations || std::abs(at.y() - otherY) < 4)
+            continue;
+        ++inBand;
+        seen += pixelAt(image, at) == ChartColumns[static_cast<std::size_t>(column - 1)].colour;
+    }
+    QVERIFY(inBand > 5);
+    QCOMPARE(seen, inBand);
+}
+
+void tst_SeriesReading::lineStyles_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("dashed");
+    QTest::addColumn<int>("width");
+    QTest::newRow("Z thin, solid") << 1 << false << 1;
+    QTest::newRow("x thin, dashed") << 2 << true << 1;
+    QTest::newRow("V wide, solid") << 3 << false << 2;
+    QTest::newRow("h wide, solid") << 4 << false << 2;
+}
+
+// A flat line of each column alone, across the plot: its gaps and its width
+// in device pixels, whatever the pixel ratio.
+void tst_SeriesReading::lineStyles()
+{
+    QFETCH(int, column);
+    QFETCH(bool, dashed);
+    QFETCH(int, width);
+    fillRecording(*chart, 500, [](int) { return std::array<double, 4>{0, 0, 0, 0}; });
+    for (int other = 1; other <= DataChart::ColumnCount; ++other)
+        chart->setColumnShown(other, other == column);
+    const QImage image = rendered(*chart);
+    const qreal ratio = image.devicePixelRatio();
+    const QRgb colour = ChartColumns[static_cast<std::size_t>(column - 1)].colour;
+    const QPointF middle = DataChartProbe::position(*chart, column, 250, 0);
+    const int y = static_cast<int>(std::floor(middle.y() * ratio));
+    int gaps = 0;
+    const QRectF plot = DataChartProbe::plotArea(*chart);
+    for (int x = static_cast<int>(plot.left() * ratio) + 4; x < plot.right() * ratio - 4; ++x) {
+        int thickness = 0;
+        for (int dy = -4; dy <= 4; ++dy)
+            thickness += image.pixel(x, y + dy) == colour;
+        if (thickness == 0) {
+            ++gaps;
+            continue;
+        }
+        QCOMPARE(thickness, static_cast<int>(std::lround(width * ratio)));
+    }
+    QCOMPARE(gaps > 0, dashed);
+}
+
+QTEST_MAIN(tst_SeriesReading)
+#include "tst_seriesreading.moc"
