@@ -277,7 +277,8 @@ void TestDataChart::valueAxisFitsData()
     QFETCH(double, high);
     DataChart chart;
     drawFromTo(chart, low, high);
-    const ValueScale scale = NiceValueScale(low, high);
+    // A flat series alone: above the middle where it is positive.
+    const ValueScale scale = NiceValueScale(low, high, FlatValuePlace(low, {}));
     QCOMPARE(DataChartProbe::valueScale(chart, 1), scale);
     QCOMPARE(DataChartProbe::map(chart).values(0), (ValueSpan{scale.low, scale.high}));
     QStringList labels;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // A recording's four columns from a function of the row, at 10 ms.
@@ -61,6 +63,7 @@ private slots:
     void speedAndHeightOverAccelerations();
     void lineStyles_data();
     void lineStyles();
+    void flatSpeedClearOfAccelerationZero();
 
 private:
     std::unique_ptr<DataChart> chart;
@@ -152,6 +155,24 @@ void tst_SeriesReading::lineStyles()
         QCOMPARE(thickness, static_cast<int>(std::lround(width * ratio)));
     }
     QCOMPARE(gaps > 0, dashed);
+}
+
+// A flat speed does not lie on the accelerations' zero line, where the middle
+// of its axis would put it, and the V axis labels it truly.
+void tst_SeriesReading::flatSpeedClearOfAccelerationZero()
+{
+    fillRecording(*chart, 500, [](int r) {
+        return std::array<double, 4>{std::sin(r * 0.1) * 5, std::cos(r * 0.1) * 5, 44.68, 0};
+    });
+    const QRectF plot = DataChartProbe::plotArea(*chart);
+    const double speed = DataChartProbe::position(*chart, 3, 250, 44.68).y();
+    const double zero = DataChartProbe::position(*chart, 1, 250, 0).y();
+    QVERIFY2(std::abs(speed - zero) >= plot.height() / 8,
+             qPrintable(u"V at %1, the accelerations' 0 at %2"_s.arg(speed).arg(zero)));
+    QVERIFY(speed > plot.top() && speed < plot.bottom());
+    const ValueScale scale = DataChartProbe::valueScale(*chart, 3);
+    QVERIFY(scale.low < 44.68 && 44.68 < scale.high);
+    QVERIFY(DataChartProbe::valueAxisLabels(*chart, 3).size() >= 4);
 }
 
 QTEST_MAIN(tst_SeriesReading)

@@ -20,6 +20,8 @@ private slots:
     void zoomedScaleKeepsItsRange();
     void readoutDecimals_data();
     void readoutDecimals();
+    void flatValueClearOfZeroLines_data();
+    void flatValueClearOfZeroLines();
 };
 
 void tst_ValueScale::niceScale_data()
@@ -116,3 +118,36 @@ void tst_ValueScale::readoutDecimals()
 
 QTEST_MAIN(tst_ValueScale)
 #include "tst_valuescale.moc"
+
+void tst_ValueScale::flatValueClearOfZeroLines_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QList<double>>("otherZeros");
+    QTest::addColumn<double>("place");
+    QTest::newRow("a flat speed over accelerations about 0") << 44.68 << QList{0.5} << 0.75;
+    QTest::newRow("below them where negative") << -3.0 << QList{0.5} << 0.25;
+    QTest::newRow("the other side where a zero line lies there")
+        << 44.68 << QList{0.8} << 0.25;
+    QTest::newRow("neither side clear: the preferred one")
+        << 44.68 << QList{0.2, 0.7} << 0.75;
+    QTest::newRow("alone") << 651.47901 << QList<double>{} << 0.75;
+    QTest::newRow("zero may lie on a zero line") << 0.0 << QList{0.5} << 0.5;
+}
+
+// The flat line lies where its own ticks label it, away from the middle
+// where the accelerations have their 0.
+void tst_ValueScale::flatValueClearOfZeroLines()
+{
+    QFETCH(double, value);
+    QFETCH(QList<double>, otherZeros);
+    QFETCH(double, place);
+    QCOMPARE(FlatValuePlace(value, {otherZeros.begin(), otherZeros.end()}), place);
+    const ValueScale scale = NiceValueScale(value, value, place);
+    const double at = (value - scale.low) / (scale.high - scale.low);
+    QVERIFY2(std::abs(at - place) < 0.05, qPrintable(QString::number(at)));
+    const std::vector<double> ticks = ValueTicks(scale);
+    QVERIFY(ticks.size() >= 4);
+    for (const double tick : ticks)
+        QCOMPARE(std::remainder(tick, scale.step), 0.0);
+    QCOMPARE(ZeroPlace(scale).has_value(), value == 0);
+}

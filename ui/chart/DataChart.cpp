@@ -48,13 +48,13 @@ double PlaceholderValue(int row)
 // The scale shown stays while the values in view still fill most of it, so
 // that the axes keep still while the view moves a little, and need no new
 // labels (benchmarks Zoom and Pan); else a new one fits them.
-ValueScale FittedScale(const ValueScale &shown, double low, double high)
+ValueScale FittedScale(const ValueScale &shown, double low, double high, double flatAt)
 {
     constexpr double LeastFilled = 0.6;
     if (shown.low <= low && high <= shown.high
         && high - low >= LeastFilled * (shown.high - shown.low))
         return shown;
-    return NiceValueScale(low, high);
+    return NiceValueScale(low, high, flatAt);
 }
 
 std::size_t Index(int column)
@@ -358,7 +358,8 @@ void DataChart::build()
 }
 
 // Each scale fits the shown values of its columns in view, unless the user
-// zoomed it; a scale with nothing shown hides its axis.
+// zoomed it; a scale with nothing shown hides its axis. Flat ones come last,
+// to keep their line off the zero lines of the others.
 void DataChart::fitValueScales(RowRange rows)
 {
     const QString separator = QLocale::system().decimalPoint();
@@ -366,23 +367,40 @@ void DataChart::fitValueScales(RowRange rows)
     const std::array<std::span<const double>, ColumnCount> columns = m_grid.columns();
     const std::array<std::span<const ValueRange>, ColumnCount> blocks = m_grid.blockRanges();
     const std::array<std::span<const ValueRange>, ColumnCount> groups = m_grid.groupRanges();
+    std::array<ValueRange, PlotAxes::ScaleCount> drawn;
     for (int scale = 0; scale < PlotAxes::ScaleCount; ++scale) {
-        double low = std::numeric_limits<double>::infinity();
-        double high = -low;
+        ValueRange &range = drawn[static_cast<std::size_t>(scale)];
+        range = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
         for (int column = 1; column <= ColumnCount; ++column) {
             if (PlotAxes::ScaleOf(column) != scale || !isColumnShown(column))
                 continue;
-            const ValueRange range =
+            const ValueRange values =
                 FiniteRangeOfRows(columns[Index(column)], blocks[Index(column)],
                                   groups[Index(column)], rows.first, rows.last);
-            low = std::min(low, range.low);
-            high = std::max(high, range.high);
+            range = {std::min(range.low, values.low), std::max(range.high, values.high)};
         }
-        const bool anyDrawn = low <= high;
-        const std::optional<ValueScale> zoomed = m_navigator->zoomedScale(scale);
-        m_axes.setValueScale(scale,
-                             zoomed ? *zoomed : FittedScale(m_axes.valueScale(scale), low, high),
-                             anyDrawn, separator);
+    }
+    std::array<bool, PlotAxes::ScaleCount> fitted{};
+    for (const bool flat : {false, true}) {
+        for (int scale = 0; scale < PlotAxes::ScaleCount; ++scale) {
+            const auto [low, high] = drawn[static_cast<std::size_t>(scale)];
+            const bool anyDrawn = low <= high;
+            if ((anyDrawn && IsFlatRange(low, high)) != flat)
+                continue;
+            std::vector<double> zeros;
+            for (int other = 0; flat && other < PlotAxes::ScaleCount; ++other) {
+                const std::optional<double> zero = ZeroPlace(m_axes.valueScale(other));
+                if (fitted[static_cast<std::size_t>(other)] && m_axes.isValueAxisShown(other)
+                    && zero)
+                    zeros.push_back(*zero);
+            }
+            const double flatAt = flat ? FlatValuePlace(low, zeros) : 0.5;
+            const std::optional<ValueScale> zoomed = m_navigator->zoomedScale(scale);
+            m_axes.setValueScale(
+                scale, zoomed ? *zoomed : FittedScale(m_axes.valueScale(scale), low, high, flatAt),
+                anyDrawn, separator);
+            fitted[static_cast<std::size_t>(scale)] = true;
+        }
     }
 }
 

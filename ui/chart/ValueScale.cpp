@@ -40,14 +40,14 @@ Step NiceStep(double raw)
 // this gives 580..720), takes its interval count from the tick count that
 // its last call left on the axis, so that the same data gets other ticks
 // after another zoom, and gives NaN for a flat or subnormal span.
-ValueScale NiceValueScale(double low, double high)
+ValueScale NiceValueScale(double low, double high, double flatAt)
 {
     if (!(low <= high)) { // nothing drawn
         low = 0;
         high = 1;
     }
-    const double size = std::max({1.0, std::abs(low), std::abs(high)});
-    if (high - low <= size * RelativeResolution) {
+    const bool flat = IsFlatRange(low, high);
+    if (flat) {
         const double middle = low + (high - low) / 2;
         low = middle;
         high = middle;
@@ -62,8 +62,50 @@ ValueScale NiceValueScale(double low, double high)
     if (!std::isnormal(raw))
         return {-1, 1, 1, 0};
     const Step step = NiceStep(raw);
-    return {std::floor(low / step.size) * step.size, std::ceil(high / step.size) * step.size,
-            step.size, step.decimals};
+    ValueScale scale{std::floor(low / step.size) * step.size,
+                     std::ceil(high / step.size) * step.size, step.size, step.decimals};
+    if (flat && flatAt != 0.5) {
+        // Moved by a part of its height: the ticks stay the step's multiples.
+        const double shift = (0.5 - flatAt) * (scale.high - scale.low);
+        scale.low += shift;
+        scale.high += shift;
+    }
+    return scale;
+}
+
+bool IsFlatRange(double low, double high)
+{
+    const double size = std::max({1.0, std::abs(low), std::abs(high)});
+    return high - low <= size * RelativeResolution;
+}
+
+double FlatValuePlace(double value, const std::vector<double> &otherZeros)
+{
+    if (value == 0)
+        return 0.5;
+    constexpr double Clear = 0.125; // of the height, from any zero line
+    const double preferred = value > 0 ? 0.75 : 0.25;
+    double best = preferred;
+    double bestDistance = -1;
+    for (const double place : {preferred, 1 - preferred}) {
+        double distance = 1;
+        for (const double zero : otherZeros)
+            distance = std::min(distance, std::abs(place - zero));
+        if (distance >= Clear)
+            return place;
+        if (distance > bestDistance) {
+            best = place;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+std::optional<double> ZeroPlace(const ValueScale &scale)
+{
+    if (!(scale.low <= 0 && 0 <= scale.high && scale.low < scale.high))
+        return std::nullopt;
+    return -scale.low / (scale.high - scale.low);
 }
 
 ValueScale ValueScaleWithin(double low, double high)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 // A value axis as numbers: its range, the step between two ticks and the
@@ -14,11 +15,24 @@ struct ValueScale {
 };
 
 // A round range around low..high with some margin and about 8 intervals of
-// 1, 2, 2.5 or 5 times a power of ten. A flat series, or one whose values
-// differ only by rounding errors of their size, gets a range of its own
-// around them, as does none (low > high); a span no double scale can step
+// 1, 2, 2.5 or 5 times a power of ten. A flat series (IsFlatRange) gets a
+// range of its own with its value at about flatAt of the height from the
+// bottom, as does none (low > high); a span no double scale can step
 // through gets -1..1.
-ValueScale NiceValueScale(double low, double high);
+ValueScale NiceValueScale(double low, double high, double flatAt = 0.5);
+
+// Values that differ only by rounding errors of their size.
+bool IsFlatRange(double low, double high);
+
+// Where a flat value lies on its scale (for NiceValueScale), given where the
+// other scales shown have their 0 (parts of the height from the bottom):
+// clear of those zero lines, above them for a positive value, below them for
+// a negative one; a flat 0 in the middle.
+double FlatValuePlace(double value, const std::vector<double> &otherZeros);
+
+// Where the scale has its 0, as a part of its height from the bottom; none
+// where 0 lies outside.
+std::optional<double> ZeroPlace(const ValueScale &scale);
 
 // The range low..high as it is (the user zoomed it), with about 8 intervals
 // of such a step inside; a range too narrow or too wide to step through
