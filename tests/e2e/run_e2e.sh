@@ -348,7 +348,6 @@ read -r count left top right bottom <<<"$(series_yellow 03-loaded)"
 echo "    yellow series: $count pixels in rows $top..$bottom, columns $left..$right"
 ((count > 0)) || fail "no yellow height series after the load"
 ((bottom - top + 1 > 2)) || fail "the height series is flat right after the load (rows $top..$bottom)"
-loaded_left=$left loaded_right=$right
 read_accessible || fail "the program left the accessibility bus"
 atspi_copy=atspi-loaded.txt
 cp "$tmp/atspi.txt" "$out/$atspi_copy"
@@ -365,14 +364,16 @@ check_reads_as $'2\tchart\tDiagramm' $'3\tcheck box\tZ' $'3\tcheck box\tx' $'3\t
 step 'Switching "Höhe" off'
 click_height
 settled_shot 04-height-off
-read -r count left top right bottom <<<"$(series_yellow 04-height-off)"
-echo "    yellow series: $count pixels in rows $top..$bottom, columns $left..$right"
-((count > 0)) || fail "the height series vanished instead of lying flat at zero"
-((bottom - top + 1 <= 2)) || fail "the height series is not flat (rows $top..$bottom)"
-((right - left >= (loaded_right - loaded_left) * 8 / 10)) ||
-    fail "the flat height series covers only columns $left..$right (before: $loaded_left..$loaded_right)"
+# Its zeros are not drawn as a measurement: no line, a grey legend entry "h: aus".
+read -r count _ <<<"$(series_yellow 04-height-off)"
+echo "    yellow series: $count pixels"
+((count == 0)) || fail "the switched off height series is still drawn ($count yellow pixels)"
 read -r count _ <<<"$("${pixels[@]}" yellow "$out/04-height-off.ppm" "${legend_box[@]}")"
-((count > 0)) || fail "the legend marker of h is gone"
+((count == 0)) || fail "the legend entry of the switched off h is still yellow"
+read_accessible || fail "the program left the accessibility bus"
+atspi_copy=atspi-height-off.txt
+cp "$tmp/atspi.txt" "$out/$atspi_copy"
+check_reads_as $'3\tcheck box\th: aus'
 caption_is " [$path]" || fail "the caption changed to \"$(caption)\""
 
 step "The chart's keys work while the box has the keyboard"

@@ -80,6 +80,12 @@ public:
         return chart.m_axes.valueAxisRect(PlotAxes::ScaleOf(column), chart.m_map.area());
     }
 
+    static QString plotNote(DataChart &chart) { return chart.plotNote(); }
+    static QString legendEntryText(DataChart &chart, int column)
+    {
+        return chart.legendEntryText(column);
+    }
+
     static Navigator &navigator(DataChart &chart) { return *chart.m_navigator; }
     static SpanTool &span(DataChart &chart) { return *chart.m_span; }
     static ReadoutTool &readout(DataChart &chart) { return *chart.m_readout; }

@@ -83,6 +83,17 @@ void tst_ReadoutText::readout_data()
     hidden.drawn = {true, false, false, true};
     QTest::newRow("hidden columns left out")
         << hidden << 4 << u"0,04 s · Datensatz 4\nZ: -3,82 m/s² (-0,39 g)\nh: 2,50 m"_s;
+    RowFormat off = format;
+    off.drawn = {true, true, false, false};
+    off.switchedOff = {false, false, true, true};
+    QTest::newRow("switched off: aus, not its zeros")
+        << off << 2 << u"0,02 s · Datensatz 2\nZ: 11,47 m/s² (1,17 g)\nx: 0,00 m/s² (0,00 g)\nV: aus\nh: aus"_s;
+    RowFormat untimed = format;
+    untimed.sampleInterval = 0;
+    untimed.recordNumbers = true;
+    QTest::newRow("interval 0: the record number")
+        << untimed << 4
+        << u"Datensatz 4, ohne Zeiten (Intervall 0)\nZ: -3,82 m/s² (-0,39 g)\nx: 1,27 m/s² (0,13 g)\nV: 0,500 m/s\nh: 2,50 m"_s;
     RowFormat labels = format;
     labels.sampleInterval = 0;
     QTest::newRow("rows without times: the label")
@@ -138,6 +149,15 @@ void tst_ReadoutText::spanTable()
     RowFormat hidden = Format();
     hidden.drawn = {false, true, true, true};
     QCOMPARE(SpanTableOf(grid, summary, 2, 3, hidden).rows.front().first(), u"x in m/s²"_s);
+
+    // A switched off column: no row of its zeros, a note beside the one of
+    // the missing samples.
+    RowFormat off = Format();
+    off.drawn = {true, true, true, false};
+    off.switchedOff = {false, false, false, true};
+    const SpanTable withoutHeight = SpanTableOf(grid, summary, 1, 5, off);
+    QCOMPARE(withoutHeight.rows.size(), std::size_t{5});
+    QCOMPARE(withoutHeight.note, u"Ohne fehlende Werte: x 1 · Ausgeschaltet: h"_s);
 }
 
 QTEST_MAIN(tst_ReadoutText)

@@ -1,4 +1,6 @@
 #include "chart/ChartColumns.h"
+#include "chart/ReadoutText.h"
+#include "ChartGestures.h"
 #include "DataChartProbe.h"
 
 #include <QImage>
@@ -49,10 +51,18 @@ QRgb pixelAt(const QImage &image, QPointF position)
                        static_cast<int>(std::floor(position.y() * ratio)));
 }
 
+QString readoutAt(DataChart &chart, double fraction)
+{
+    ChartGestures::mouse(chart, QEvent::MouseMove, ChartGestures::plotPoint(chart, fraction),
+                         Qt::NoButton, Qt::NoButton);
+    return DataChartProbe::readout(chart).text();
+}
+
 } // namespace
 
 // How each series reads: none buried under another, each told apart without
-// its colour.
+// its colour, one switched off reads as off, placeholders and recordings
+// without records or times as what they are.
 class tst_SeriesReading : public QObject {
     Q_OBJECT
 
@@ -64,6 +74,10 @@ private slots:
     void lineStyles_data();
     void lineStyles();
     void flatSpeedClearOfAccelerationZero();
+    void switchedOffReadsAsOff();
+    void placeholderGivesNoFigures();
+    void emptyRecordingSaysSo();
+    void untimedRecordingCountsRecords();
 
 private:
     std::unique_ptr<DataChart> chart;
@@ -173,6 +187,90 @@ void tst_SeriesReading::flatSpeedClearOfAccelerationZero()
     const ValueScale scale = DataChartProbe::valueScale(*chart, 3);
     QVERIFY(scale.low < 44.68 && 44.68 < scale.high);
     QVERIFY(DataChartProbe::valueAxisLabels(*chart, 3).size() >= 4);
+}
+
+// Height switched off: no line and no axis, "aus" in legend, readout, span
+// and what a screen reader hears of the legend; shown again with a result
+// made with the box checked.
+void tst_SeriesReading::switchedOffReadsAsOff()
+{
+    fillRecording(*chart, 500, [](int r) { return std::array<double, 4>{r * 0.1, 1, 2, 0}; });
+    chart->setColumnSwitchedOff(4, true);
+    chart->redraw();
+    QVERIFY(DataChartProbe::drawnPoints(*chart, 4).isEmpty());
+    QVERIFY(DataChartProbe::valueAxisLabels(*chart, 4).isEmpty());
+    QVERIFY(DataChartProbe::valueAxisRect(*chart, 4).isEmpty());
+    QCOMPARE(DataChartProbe::legendEntryText(*chart, 4), u"h: aus"_s);
+    QVERIFY(chart->isColumnShown(4)); // still shown for the display, only off
+
+    const QString readout = readoutAt(*chart, 0.5);
+    QVERIFY2(readout.endsWith(u"\nh: aus"_s), qPrintable(readout));
+    SpanTool &span = DataChartProbe::span(*chart);
+    span.markSpan(100, 300);
+    for (const QStringList &row : span.table().rows)
+        QVERIFY(!row.front().startsWith(u'h'));
+    QCOMPARE(span.table().note, u"Ausgeschaltet: h"_s);
+
+    chart->setColumnSwitchedOff(4, false);
+    chart->redraw();
+    QVERIFY(!DataChartProbe::drawnPoints(*chart, 4).isEmpty());
+    QCOMPARE(DataChartProbe::legendEntryText(*chart, 4), u"h"_s);
+    QVERIFY(span.table().note.isEmpty());
+}
+
+// Before a load the values are placeholders: no readout and no statistics of
+// them, until the window sets its rows.
+void tst_SeriesReading::placeholderGivesNoFigures()
+{
+    QCOMPARE(readoutAt(*chart, 0.5), RowFormat::placeholderText());
+    SpanTool &span = DataChartProbe::span(*chart);
+    span.markSpan(100, 300);
+    QVERIFY(span.table().rows.empty());
+    QVERIFY(span.table().header.isEmpty());
+    QVERIFY(span.table().note.startsWith(RowFormat::placeholderText()));
+
+    fillRecording(*chart, 500, [](int r) { return std::array<double, 4>{r * 0.1, 1, 2, 3}; });
+    QVERIFY(readoutAt(*chart, 0.4).contains(u"Z: "_s));
+}
+
+void tst_SeriesReading::emptyRecordingSaysSo()
+{
+    QVERIFY(DataChartProbe::plotNote(*chart).isEmpty());
+    fillRecording(*chart, 0, [](int) { return std::array<double, 4>{}; });
+    QCOMPARE(DataChartProbe::plotNote(*chart), u"Die Datei enthält keine Datensätze."_s);
+    // Written into the plot.
+    const QImage image = rendered(*chart);
+    const QRect plot = DataChartProbe::plotArea(*chart).toAlignedRect();
+    const qreal ratio = image.devicePixelRatio();
+    int dark = 0;
+    for (int x = qFloor(plot.left() * ratio); x < plot.right() * ratio; ++x)
+        dark += qGray(image.pixel(x, static_cast<int>(plot.center().y() * ratio))) < 128;
+    QVERIFY(dark > 0);
+}
+
+// Interval code 0 puts every record at 0 s: the time axis, readout and span
+// count records instead and say why; the overview shows the rows the
+// scroll bar reports.
+void tst_SeriesReading::untimedRecordingCountsRecords()
+{
+    fillRecording(*chart, 1000, [](int r) { return std::array<double, 4>{r * 0.1, 1, 2, 3}; }, 0);
+    for (int r = 1; r <= 1000; ++r) {
+        chart->selectRow(r);
+        chart->setRowLabel(u"0.00s"_s);
+    }
+    chart->redraw();
+    QStringList ticks = DataChartProbe::timeAxisLabels(*chart);
+    QVERIFY(ticks.size() >= 3);
+    QCOMPARE(ticks.removeDuplicates(), 0);
+    for (const QString &tick : ticks)
+        QVERIFY(tick.toInt() >= 1);
+    QVERIFY2(readoutAt(*chart, 0.5).startsWith(u"Datensatz "_s),
+             qPrintable(DataChartProbe::readout(*chart).text()));
+    QVERIFY(DataChartProbe::readout(*chart).text().contains(RowFormat::untimedText()));
+    SpanTool &span = DataChartProbe::span(*chart);
+    span.markSpan(100, 300);
+    QCOMPARE(span.table().heading, u"Spanne Datensätze 100–300 · "_s + RowFormat::untimedText());
+    QVERIFY(!DataChartProbe::overview(*chart).area().isEmpty());
 }
 
 QTEST_MAIN(tst_SeriesReading)

@@ -263,11 +263,13 @@ void tst_WindowIntegration::loadShowsWholeRecordingToggleKeepsZoom()
     QVERIFY(!box(u"chkg"_s)->isChecked());
     QCOMPARE(chart()->cellValue(150, 3), std::optional(0.0));
     QCOMPARE(chart()->visibleRows(), (RowRange{100, 200}));
-    // The span stays too, its figures those of the new cells.
+    // The span stays too, its figures those of the new cells: V switched
+    // off has no row of zeros but a note.
     QCOMPARE(DataChartProbe::span(*chart()).span(), std::optional(RowRange{120, 180}));
-    QCOMPARE(DataChartProbe::span(*chart()).table().rows.size(), std::size_t{6});
-    QCOMPARE(DataChartProbe::span(*chart()).table().rows[4].value(1),
-             DataChartProbe::rowFormat(*chart()).valueText(3, 0));
+    const SpanTable table = DataChartProbe::span(*chart()).table();
+    QCOMPARE(table.rows.size(), std::size_t{5});
+    QCOMPARE(table.rows.back().value(0), u"h in m"_s);
+    QCOMPARE(table.note, u"Ausgeschaltet: V"_s);
 
     // The same file again, by the button and by a drop, and then another one:
     // the whole recording, without a span.

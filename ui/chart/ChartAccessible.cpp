@@ -56,7 +56,7 @@ public:
             return {};
         switch (kind) {
         case QAccessible::Name:
-            return m_chart->columnLabel(m_column);
+            return m_chart->legendEntryText(m_column);
         case QAccessible::Description:
             return u"Reihe im Diagramm zeigen oder ausblenden (Taste %1)"_s.arg(m_column);
         default:

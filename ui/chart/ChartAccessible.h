@@ -21,6 +21,7 @@ public:
     // The same number of rows in view, from this one on.
     virtual void setFirstVisibleRow(int row) = 0;
     virtual QString columnLabel(int column) const = 0; // from 1
+    virtual QString legendEntryText(int column) const = 0;
     virtual bool isColumnShown(int column) const = 0;
     virtual void setColumnShown(int column, bool shown) = 0;
     // In the widget's coordinates; empty where there is none.

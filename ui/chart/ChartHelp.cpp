@@ -22,6 +22,8 @@ QList<HelpEntry> ChartHelpEntries()
         {u"Entf, Umschalt + Klick"_s, u"Spanne löschen"_s},
         {u"Klick auf die Legende, 1 bis 4"_s, u"Z, x, V, h aus- und einblenden"_s},
         {u"Linien"_s, u"Z dünn, x gestrichelt, V breit mit weißem, h breit mit dunklem Rand"_s},
+        {u"„Höhe“ oder „Geschwindigkeit“ ausgeschaltet"_s,
+         u"h bzw. V nicht gezeichnet; Legende, Anzeige und Spanne sagen „aus“"_s},
         {u"Zeiger über dem Diagramm"_s, u"Werte am nächsten Datensatz"_s},
         {u"F1, ?"_s, u"diese Hilfe; die nächste Taste oder ein Klick schließt sie"_s},
     };

@@ -158,6 +158,7 @@ void DataChart::fillDesignGrid()
         setRowLabel(QUtf8StringView(label, end - label));
         setCellValue(PlaceholderValue(row));
     }
+    m_placeholder = true;
 }
 
 // Dark texts on the plot's white, whatever the desktop's colours.
@@ -194,6 +195,7 @@ void DataChart::setRowCount(int rows)
 {
     // The room taken for this display is for what follows now.
     m_room.reset();
+    m_placeholder = false;
     const int before = m_grid.rowCount();
     m_grid.setRowCount(rows);
     m_navigator->setRowCount(m_grid.rowCount());
@@ -253,6 +255,26 @@ bool DataChart::isColumnShown(int column) const
     return column >= 1 && column <= ColumnCount && m_columnShown[Index(column)];
 }
 
+bool DataChart::isColumnSwitchedOff(int column) const
+{
+    return column >= 1 && column <= ColumnCount && m_switchedOff[Index(column)];
+}
+
+bool DataChart::isColumnDrawn(int column) const
+{
+    return isColumnShown(column) && !isColumnSwitchedOff(column);
+}
+
+void DataChart::setColumnSwitchedOff(int column, bool off)
+{
+    if (column < 1 || column > ColumnCount || m_switchedOff[Index(column)] == off)
+        return;
+    m_switchedOff[Index(column)] = off;
+    m_legend.setSwitchedOff(column, off);
+    m_overviewStale = true;
+    m_stale = true;
+}
+
 void DataChart::setColumnShown(int column, bool shown)
 {
     if (column < 1 || column > ColumnCount || m_columnShown[Index(column)] == shown)
@@ -271,6 +293,11 @@ QString DataChart::columnLabel(int column) const
     return ChartColumns[Index(column)].label.toString();
 }
 
+QString DataChart::legendEntryText(int column) const
+{
+    return column >= 1 && column <= ColumnCount ? m_legend.entryText(column) : QString();
+}
+
 QRect DataChart::legendEntryRect(int column) const
 {
     return m_legend.entryRect(column).toAlignedRect();
@@ -285,15 +312,18 @@ RowFormat DataChart::rowFormat() const
 {
     RowFormat format;
     format.separator = QLocale::system().decimalPoint();
-    format.sampleInterval = m_sampleInterval;
+    format.sampleInterval = m_sampleInterval.value_or(0);
+    format.recordNumbers = m_sampleInterval && !format.hasTimes();
+    format.placeholder = m_placeholder;
     if (format.hasTimes()) {
-        const double length = m_grid.rowCount() * m_sampleInterval;
+        const double length = m_grid.rowCount() * format.sampleInterval;
         format.timeFormat = TimeFormatFor(length);
         format.withHours = length >= 3600;
-        format.timeDecimals = DecimalsToTellApart(m_sampleInterval);
+        format.timeDecimals = DecimalsToTellApart(format.sampleInterval);
     }
     for (int column = 1; column <= ColumnCount; ++column) {
-        format.drawn[Index(column)] = isColumnShown(column);
+        format.drawn[Index(column)] = isColumnDrawn(column);
+        format.switchedOff[Index(column)] = isColumnShown(column) && isColumnSwitchedOff(column);
         format.decimals[Index(column)] =
             ReadoutDecimals(m_axes.valueScale(PlotAxes::ScaleOf(column)));
     }
@@ -357,13 +387,13 @@ void DataChart::build()
     update();
 }
 
-// Each scale fits the shown values of its columns in view, unless the user
-// zoomed it; a scale with nothing shown hides its axis. Flat ones come last,
+// Each scale fits the drawn values of its columns in view, unless the user
+// zoomed it; a scale with nothing drawn hides its axis. Flat ones come last,
 // to keep their line off the zero lines of the others.
 void DataChart::fitValueScales(RowRange rows)
 {
     const QString separator = QLocale::system().decimalPoint();
-    m_axes.setValueTitlesShown(m_sampleInterval > 0);
+    m_axes.setValueTitlesShown(m_sampleInterval.has_value());
     const std::array<std::span<const double>, ColumnCount> columns = m_grid.columns();
     const std::array<std::span<const ValueRange>, ColumnCount> blocks = m_grid.blockRanges();
     const std::array<std::span<const ValueRange>, ColumnCount> groups = m_grid.groupRanges();
@@ -372,7 +402,7 @@ void DataChart::fitValueScales(RowRange rows)
         ValueRange &range = drawn[static_cast<std::size_t>(scale)];
         range = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
         for (int column = 1; column <= ColumnCount; ++column) {
-            if (PlotAxes::ScaleOf(column) != scale || !isColumnShown(column))
+            if (PlotAxes::ScaleOf(column) != scale || !isColumnDrawn(column))
                 continue;
             const ValueRange values =
                 FiniteRangeOfRows(columns[Index(column)], blocks[Index(column)],
@@ -412,7 +442,7 @@ void DataChart::layOut()
 {
     const QMarginsF room = m_axes.room();
     const qreal legendWidth = std::ceil(m_legend.width());
-    const bool overview = m_sampleInterval > 0 && m_grid.rowCount() >= 2;
+    const bool overview = m_sampleInterval && m_grid.rowCount() >= 2;
     const int left = Margin + static_cast<int>(room.left());
     const int top = Margin;
     const int right = width() - Margin - static_cast<int>(legendWidth) - LegendGap
@@ -447,7 +477,7 @@ void DataChart::reduceLines(RowRange rows)
     std::vector<std::span<const ValueRange>> ranges;
     std::vector<int> drawn;
     for (int column = 1; column <= ColumnCount; ++column) {
-        if (isColumnShown(column)) {
+        if (isColumnDrawn(column)) {
             columns.push_back(all[Index(column)]);
             ranges.push_back(allRanges[Index(column)]);
             drawn.push_back(column);
@@ -480,7 +510,7 @@ void DataChart::updateOverview()
         const PixelColumnRows pixelRows(strip.withRows({1, double(std::max(m_grid.rowCount(), 2))}),
                                         1, m_grid.rowCount());
         for (int column = 1; column <= ColumnCount; ++column) {
-            if (!isColumnShown(column))
+            if (!isColumnDrawn(column))
                 continue;
             const std::span<const double> values[] = {all[Index(column)]};
             const std::span<const ValueRange> blocks[] = {ranges[Index(column)]};
@@ -622,6 +652,7 @@ void DataChart::drawKeptLayers()
     }
     m_lines.draw(m_kept);
     QPainter painter(&m_kept);
+    paintPlotNote(painter);
     m_axes.paintAxes(painter, m_map);
     m_overview.paint(painter, palette());
     m_legend.paint(painter);
@@ -651,6 +682,23 @@ void DataChart::paintEvent(QPaintEvent *)
         if (m_shortOfMemory)
             paintShortageNote(painter);
     });
+}
+
+QString DataChart::plotNote() const
+{
+    return m_placeholder || m_grid.rowCount() > 0 ? QString()
+                                                  : u"Die Datei enthält keine Datensätze."_s;
+}
+
+// A recording without records gets a word where its lines would be.
+void DataChart::paintPlotNote(QPainter &painter) const
+{
+    const QString note = plotNote();
+    if (note.isEmpty())
+        return;
+    painter.setFont(font());
+    painter.setPen(QColor(0x20, 0x20, 0x20));
+    painter.drawText(m_map.area(), Qt::AlignCenter | Qt::TextWordWrap, note);
 }
 
 void DataChart::paintShortageNote(QPainter &painter) const

@@ -44,7 +44,8 @@ public:
     using RowRange = ::RowRange;
 
     // Starts with the design-time grid: 512 rows "Z1".."Z512", column 1 holding
-    // placeholder whole numbers, columns 2 to 4 empty (not drawn).
+    // placeholder whole numbers, columns 2 to 4 empty (not drawn). Readout and
+    // span say that they are placeholders until the row count is set.
     // parallelism: how the work over many rows is split (see ChartGrid).
     explicit DataChart(QWidget *parent = nullptr, logger::Parallelism parallelism = {});
     ~DataChart() override;
@@ -78,8 +79,15 @@ public:
     // what comes after it. Throws std::bad_alloc; nothing shown changes.
     void reserveRoom(int rows);
     // Row r lies at r × seconds: the time axis, readout and span then speak
-    // of times. 0 (at start): the rows are known by their labels.
+    // of times; 0 (a recording without an interval) of record numbers, as
+    // all its rows lie at 0 s. Until it is set, the rows are known by their
+    // labels. Shown from the next redraw().
     void setSampleInterval(double seconds) { m_sampleInterval = seconds; }
+    // A column that the window switched off (its cells the zeros of an
+    // unchecked box): not drawn and without axis, its legend entry, readout
+    // and span say "aus". Shown from the next redraw().
+    void setColumnSwitchedOff(int column, bool off);
+    bool isColumnSwitchedOff(int column) const;
     // Where memory runs short, the chart keeps the drawing it has and says so.
     void redraw();
     // Said once for each run of failures, until a drawing succeeds again.
@@ -88,6 +96,7 @@ public:
 
     const ChartGrid &grid() const { return m_grid; }
     QString columnLabel(int column) const override;
+    QString legendEntryText(int column) const override;
     QString rowLabel(int row) const { return m_grid.rowLabel(row); }
     // nullopt: an empty point
     std::optional<double> cellValue(int row, int column) const
@@ -144,12 +153,19 @@ private:
     void drawKeptLayers();
     void paintShortageNote(QPainter &painter) const;
     int valueAxisAt(QPointF position) const; // the scale; -1 for none
+    // Shown and not switched off.
+    bool isColumnDrawn(int column) const;
+    // What the plot says instead of lines; empty where it has lines.
+    QString plotNote() const;
+    void paintPlotNote(QPainter &painter) const;
     bool showToolTip(const QHelpEvent &event);
 
     ChartGrid m_grid;
     CellWriter m_writer{m_grid};
-    double m_sampleInterval = 0;
+    std::optional<double> m_sampleInterval;
+    bool m_placeholder = false; // the design-time grid
     std::array<bool, ColumnCount> m_columnShown{true, true, true, true};
+    std::array<bool, ColumnCount> m_switchedOff{};
 
     PlotAxes m_axes;
     PlotLines m_lines;

@@ -184,16 +184,22 @@ void PlotAxes::fitTime(const ChartGrid &grid, RowRange rows, AxisSpan span, int 
                         : format.withHours                       ? u"Zeit in h:min:s"_s
                                                                  : u"Zeit in min:s"_s;
     } else {
+        // Record numbers where the labels would all read the same time.
+        const auto label = [&](int row) {
+            return format.recordNumbers ? QString::number(row) : grid.rowLabel(row);
+        };
         int widest = 0;
         if (rows.first <= rows.last) {
             for (const int row : {rows.first, rows.first + (rows.last - rows.first) / 2, rows.last})
-                widest = std::max(widest, metrics.horizontalAdvance(grid.rowLabel(row)));
+                widest = std::max(widest, metrics.horizontalAdvance(label(row)));
         }
         const TimeTicks ticks = TimeTickRows(rows.first, rows.last, pixelWidth, widest);
         for (const int row : ticks.rows) {
-            picture.labels.append(grid.rowLabel(row));
+            picture.labels.append(label(row));
             picture.ticks.push_back(row);
         }
+        if (format.recordNumbers)
+            picture.title = u"Datensatz, "_s + RowFormat::untimedText();
     }
     const Picture &shown = m_axes[Time];
     if (picture.labels == shown.labels && picture.ticks == shown.ticks

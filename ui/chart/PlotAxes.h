@@ -61,7 +61,8 @@ public:
     void setValueTitlesShown(bool shown);
 
     // Rows at times (format.hasTimes()): ticks on round times, with a title
-    // naming the form of the times. Otherwise the labels of some rows.
+    // naming the form of the times. Otherwise the labels of some rows, or
+    // their record numbers (format.recordNumbers) with a title saying so.
     void fitTime(const ChartGrid &grid, RowRange rows, AxisSpan span, int pixelWidth,
                  const RowFormat &format);
     // The texts under the time axis, left to right, and the rows they stand

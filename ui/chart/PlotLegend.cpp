@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 constexpr qreal Padding = 4;       // around each entry
@@ -42,12 +44,17 @@ void PlotLegend::setStyle(const QFont &font, const QPalette &palette)
 {
     m_font = font;
     m_palette = palette;
+    m_entryHeight = QFontMetricsF(m_font).height() + 2 * Padding;
+    fitWidth();
+}
+
+void PlotLegend::fitWidth()
+{
     const QFontMetricsF metrics(m_font);
-    m_entryHeight = metrics.height() + 2 * Padding;
-    qreal names = 0;
-    for (const ChartColumn &column : ChartColumns)
-        names = std::max(names, metrics.horizontalAdvance(column.label.toString()));
-    m_width = 2 * Padding + SampleLength + SampleGap + names;
+    qreal texts = 0;
+    for (int column = 1; column <= EntryCount; ++column)
+        texts = std::max(texts, metrics.horizontalAdvance(entryText(column)));
+    m_width = 2 * Padding + SampleLength + SampleGap + texts;
 }
 
 void PlotLegend::setArea(const QRectF &area)
@@ -59,6 +66,20 @@ void PlotLegend::setShown(int column, bool shown)
 {
     if (column >= 1 && column <= EntryCount)
         m_shown[Index(column)] = shown;
+}
+
+void PlotLegend::setSwitchedOff(int column, bool off)
+{
+    if (column < 1 || column > EntryCount || m_switchedOff[Index(column)] == off)
+        return;
+    m_switchedOff[Index(column)] = off;
+    fitWidth();
+}
+
+QString PlotLegend::entryText(int column) const
+{
+    const QString name = ChartColumns[Index(column)].label.toString();
+    return m_switchedOff[Index(column)] ? name + u": aus"_s : name;
 }
 
 QRectF PlotLegend::entryRect(int column) const
@@ -87,14 +108,13 @@ void PlotLegend::paint(QPainter &painter) const
         const QRectF entry = entryRect(column);
         if (entry.isEmpty())
             continue;
-        const bool active = m_shown[Index(column)];
+        const bool active = m_shown[Index(column)] && !m_switchedOff[Index(column)];
         const QRectF sample(entry.left() + Padding, entry.top(), SampleLength, entry.height());
         PaintSample(painter, sample, ChartLineStyles[Index(column)], active);
         painter.setPen(
             m_palette.color(active ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
         const QRectF text(sample.right() + SampleGap, entry.top(),
                           entry.right() - sample.right() - SampleGap, entry.height());
-        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                         ChartColumns[Index(column)].label.toString());
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, entryText(column));
     }
 }

@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <QPointF>
 #include <QRectF>
+#include <QString>
 
 #include <array>
 
@@ -13,7 +14,8 @@ QT_END_NAMESPACE
 
 // The legend at the chart's right edge, vertically centred: one entry per
 // column with a sample of its line (LineStyles) and the design's name, top to
-// bottom in column order. A hidden column's entry stays, in grey.
+// bottom in column order. A hidden column's entry stays, in grey; a switched
+// off one says so after its name.
 class PlotLegend {
 public:
     static constexpr int EntryCount = 4;
@@ -26,16 +28,22 @@ public:
     QRectF area() const { return m_area; }
 
     void setShown(int column, bool shown); // from 1
+    void setSwitchedOff(int column, bool off);
+    // "h", or "h: aus" while switched off.
+    QString entryText(int column) const;
     QRectF entryRect(int column) const;
     int entryAt(QPointF position) const; // 0: none
 
     void paint(QPainter &painter) const;
 
 private:
+    void fitWidth();
+
     QFont m_font;
     QPalette m_palette;
     QRectF m_area;
     qreal m_width = 0;
     qreal m_entryHeight = 0;
     std::array<bool, EntryCount> m_shown{true, true, true, true};
+    std::array<bool, EntryCount> m_switchedOff{};
 };

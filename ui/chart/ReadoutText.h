@@ -8,5 +8,6 @@ struct RowFormat;
 // The readout of a row: its time and record number (or its label where the
 // rows have no times), then one line "name: value unit" per drawn column
 // with a value in that row, accelerations in g as well, a missing sample
-// as "fehlt".
+// as "fehlt", a switched off column as "aus". Placeholder values are not
+// read out: the text says what they are.
 QString ReadoutText(const ChartGrid &grid, int row, const RowFormat &format);

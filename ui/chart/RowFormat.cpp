@@ -14,3 +14,13 @@ QString RowFormat::valueText(int column, double value) const
 {
     return FixedText(value, decimals[static_cast<std::size_t>(column - 1)], separator);
 }
+
+QString RowFormat::untimedText()
+{
+    return u"ohne Zeiten (Intervall 0)"_s;
+}
+
+QString RowFormat::placeholderText()
+{
+    return u"Platzhalterwerte, noch keine Datei geladen"_s;
+}

@@ -56,7 +56,9 @@ SpanTable SpanTableOf(const ChartGrid &grid, const GridSummary &summary, int fir
     SpanTable table;
     const QString records =
         u"Datensätze "_s + QString::number(first) + u"–"_s + QString::number(last);
-    if (format.hasTimes()) {
+    if (format.recordNumbers) {
+        table.heading = u"Spanne "_s + records + u" · "_s + RowFormat::untimedText();
+    } else if (format.hasTimes()) {
         table.heading = u"Spanne "_s + format.timeText(format.timeOf(first)) + u" – "_s
                         + format.timeText(format.timeOf(last)) + u" · Δt = "_s
                         + format.timeText((last - first) * format.sampleInterval) + u" · "_s
@@ -67,8 +69,16 @@ SpanTable SpanTableOf(const ChartGrid &grid, const GridSummary &summary, int fir
     }
     table.header = {QString(), u"Anfang"_s, u"Ende"_s,   u"Differenz"_s,
                     u"Min"_s,  u"Max"_s,    u"Mittel"_s, u"RMS"_s};
+    if (format.placeholder) {
+        table.header.clear();
+        table.note = RowFormat::placeholderText() + u": keine Statistik"_s;
+        return table;
+    }
     QStringList leftOut;
+    QStringList switchedOff;
     for (int column = 1; column <= ChartGrid::ColumnCount; ++column) {
+        if (format.switchedOff[static_cast<std::size_t>(column - 1)])
+            switchedOff.append(ChartColumns[static_cast<std::size_t>(column - 1)].label.toString());
         if (!format.drawn[static_cast<std::size_t>(column - 1)])
             continue;
         const SpanStatistics statistics =
@@ -86,8 +96,12 @@ SpanTable SpanTableOf(const ChartGrid &grid, const GridSummary &summary, int fir
         if (statistics.leftOut > 0)
             leftOut.append(name + u' ' + QString::number(statistics.leftOut));
     }
+    QStringList notes;
     if (!leftOut.isEmpty())
-        table.note = u"Ohne fehlende Werte: "_s + leftOut.join(u", "_s);
+        notes.append(u"Ohne fehlende Werte: "_s + leftOut.join(u", "_s));
+    if (!switchedOff.isEmpty())
+        notes.append(u"Ausgeschaltet: "_s + switchedOff.join(u", "_s));
+    table.note = notes.join(u" · "_s);
     return table;
 }
 

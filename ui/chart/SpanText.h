@@ -23,7 +23,8 @@ struct GridSummary {
 // A measured span of rows as a table: a heading with its times, Δt and
 // records; one row per drawn column (accelerations once more in g) with the
 // values at both ends, their difference, min, max, mean and RMS; and a note
-// of the missing samples left out.
+// of the missing samples left out and of the columns switched off. Of
+// placeholder values only the note that they are such.
 struct SpanTable {
     QString heading;
     QStringList header;            // "", then the names of the figures

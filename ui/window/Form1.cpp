@@ -356,10 +356,14 @@ void Form1::ShowResult(const logger::EvaluationResult &result)
             }
         });
         // What the cells alone do not tell: when each row was taken, and which
-        // of their zeros stand for missing samples.
+        // of their zeros stand for missing samples or switched off series.
         chart->setSampleInterval(result.sampleInterval);
         chart->setMissingSamples(1, std::move(missingZ));
         chart->setMissingSamples(2, std::move(missingX));
+        // The boxes as this result was evaluated with: a toggle that fails
+        // never gets here.
+        chart->setColumnSwitchedOff(3, !chkg->isChecked());
+        chart->setColumnSwitchedOff(4, !chkh->isChecked());
         bar->setPanelText(3, texts[2]);
         bar->setPanelText(4, texts[3]);
         bar->setPanelText(5, texts[4]);

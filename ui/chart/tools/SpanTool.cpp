@@ -176,7 +176,8 @@ void SpanTool::relayOut()
                 width = std::max(width, cells.back().size().width());
             }
         };
-        addRow(shown.header);
+        if (!shown.header.isEmpty())
+            addRow(shown.header);
         for (const QStringList &row : shown.rows)
             addRow(row);
         qreal width = 0;
