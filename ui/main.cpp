@@ -1,6 +1,7 @@
 #include "HeapPolicy.h"
 #include "window/DesktopIdentity.h"
 #include "window/Form1.h"
+#include "window/PaintThreads.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
 {
     KeepLargeBlocksInHeap();
     QApplication app(argc, argv);
+    KeepPaintThreads();
     // The program speaks German whatever the locale; Qt's own texts (those of
     // the open dialog, the message box buttons) should as well.
     QTranslator qtTexts;

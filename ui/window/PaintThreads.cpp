@@ -1,0 +1,37 @@
+#include "PaintThreads.h"
+
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+
+#include <logger/Parallel.h>
+
+#include <algorithm>
+#include <memory>
+
+void KeepPaintThreads()
+{
+    QThreadPool &pool = *QThreadPool::globalInstance();
+    // As many as the evaluation's parts: more threads fill no faster.
+    pool.setMaxThreadCount(
+        std::min(QThread::idealThreadCount(), static_cast<int>(logger::MaxParts)));
+    pool.setExpiryTimeout(-1);
+    // Every task waits until all have begun, so that each gets a thread of
+    // its own. A thread that could not be started never begins its task:
+    // the wait for it is given up after a while, and the paints run with
+    // the threads there are.
+    struct Gate {
+        QSemaphore begun;
+        QSemaphore open;
+    };
+    const auto gate = std::make_shared<Gate>();
+    const int threads = pool.maxThreadCount();
+    for (int i = 0; i < threads; ++i) {
+        pool.start([gate] {
+            gate->begun.release();
+            gate->open.acquire();
+        });
+    }
+    gate->begun.tryAcquire(threads, 5000);
+    gate->open.release(threads);
+}
