@@ -1,4 +1,5 @@
 #include "HeapPolicy.h"
+#include "window/DescriptorReserve.h"
 #include "window/DesktopIdentity.h"
 #include "window/Form1.h"
 #include "window/PaintThreads.h"
@@ -12,6 +13,7 @@ using namespace Qt::Literals::StringLiterals;
 int main(int argc, char *argv[])
 {
     KeepLargeBlocksInHeap();
+    DescriptorReserve::install();
     QApplication app(argc, argv);
     KeepPaintThreads();
     // The program speaks German whatever the locale; Qt's own texts (those of

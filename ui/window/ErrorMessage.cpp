@@ -1,6 +1,7 @@
 #include "ErrorMessage.h"
 
 #include "chart/NumberText.h"
+#include "DescriptorReserve.h"
 #include "LocalPath.h"
 
 #include <QLocale>
@@ -14,8 +15,24 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
 QStringList *capture = nullptr;
+
+// The box showing `shown`, or in a test `message` alone. A box at the
+// descriptor limit gets the reserve's room; where not even that is left, it
+// would hang unpainted, and none is shown.
+void warn(QWidget *parent, const QString &title, const QString &message, const QString &shown)
+{
+    if (capture) {
+        capture->append(message);
+        return;
+    }
+    const DescriptorReserve::Lent room;
+    if (DescriptorReserve::hasRoom(DescriptorReserve::MessageBoxNeeds))
+        QMessageBox::warning(parent, title, shown);
 }
+
+} // namespace
 
 QString ErrorMessage::text(const QString &path, const QString &reason)
 {
@@ -110,12 +127,7 @@ QString ErrorMessage::wrappable(const QString &text)
 
 void ErrorMessage::show(QWidget *parent, const QString &path, const QString &reason)
 {
-    const QString message = text(path, reason);
-    if (capture) {
-        capture->append(message);
-        return;
-    }
-    QMessageBox::warning(parent, u"Auswertung fehlgeschlagen"_s, text(wrappable(path), reason));
+    warn(parent, u"Auswertung fehlgeschlagen"_s, text(path, reason), text(wrappable(path), reason));
 }
 
 QString ErrorMessage::outOfMemoryText()
@@ -128,13 +140,21 @@ void ErrorMessage::showOutOfMemory(QWidget *parent) noexcept
 {
     try {
         const QString message = outOfMemoryText();
-        if (capture) {
-            capture->append(message);
-            return;
-        }
-        QMessageBox::warning(parent, u"Zu wenig Arbeitsspeicher"_s, message);
+        warn(parent, u"Zu wenig Arbeitsspeicher"_s, message, message);
     } catch (const std::bad_alloc &) {
     }
+}
+
+QString ErrorMessage::openDialogRefusedText()
+{
+    return u"Der Dialog zum Öffnen lässt sich nicht zeigen: Es sind schon so viele Dateien "
+           u"geöffnet, wie das System erlaubt. Das Fenster zeigt weiter, was es zuvor zeigte."_s;
+}
+
+void ErrorMessage::showOpenDialogRefused(QWidget *parent)
+{
+    const QString message = openDialogRefusedText();
+    warn(parent, u"Zu viele offene Dateien"_s, message, message);
 }
 
 void ErrorMessage::setCapture(QStringList *sink)

@@ -29,11 +29,17 @@ public:
     // The box of outOfMemoryText(); where not even that can be shown, nothing.
     static void showOutOfMemory(QWidget *parent) noexcept;
 
+    // The open dialog refused: the process has too few file descriptors left.
+    static QString openDialogRefusedText();
+    static void showOpenDialogRefused(QWidget *parent);
+
     // The text with break points (U+200B) where a box may wrap it: after
     // each folder separator and within every long run without a space.
     static QString wrappable(const QString &text);
 
     // A modal warning box naming the file, whole however long, and the reason.
+    // Every box here is shown only where it can get the descriptors it needs
+    // (DescriptorReserve); else nothing is shown.
     static void show(QWidget *parent, const QString &path, const QString &reason);
 
     // Test seam: while set, show() appends the text to *sink instead of

@@ -220,8 +220,11 @@ void Form1::Command1_Click()
     dlgCommonDialog.setDialogTitle(u"Öffnen"_s);
     dlgCommonDialog.setCancelError(true);
     dlgCommonDialog.setFilter(u"logger files (.bin)|*.bin|All Files (*.*)|*.*"_s);
-    if (!dlgCommonDialog.showOpen(this))
+    if (!dlgCommonDialog.showOpen(this)) {
+        if (dlgCommonDialog.shortOfDescriptors())
+            ErrorMessage::showOpenDialogRefused(this);
         return;
+    }
     const QString path = dlgCommonDialog.fileName();
     if (path.isEmpty())
         return;

@@ -1,5 +1,7 @@
 #include "OpenFileDialog.h"
 
+#include "DescriptorReserve.h"
+
 #include <QAbstractFileIconProvider>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -198,7 +200,15 @@ QStringList OpenFileDialog::nameFilters(const QList<FilterEntry> &entries)
 bool OpenFileDialog::showOpen(QWidget *parent)
 {
     m_chosen.clear();
+    m_shortOfDescriptors = false;
     lastShown = m_settings;
+    // The dialog starts a thread, watches its folder and lists it, each with
+    // a descriptor of its own, from the reserve while it is shown.
+    const DescriptorReserve::Lent room;
+    if (!DescriptorReserve::hasRoom(DescriptorReserve::DialogNeeds)) {
+        m_shortOfDescriptors = true;
+        return false;
+    }
     std::optional<QString> answer;
     if (nextAnswer) {
         answer = *nextAnswer;

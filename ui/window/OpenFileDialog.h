@@ -36,8 +36,10 @@ public:
     QList<FilterEntry> filterEntries() const { return m_settings.entries; }
 
     // Blocks until the user chooses a file or cancels. false is a failure: a
-    // cancel counts as one when cancelError is set.
+    // cancel counts as one when cancelError is set, and so does a dialog
+    // refused for too few file descriptors (shortOfDescriptors()).
     bool showOpen(QWidget *parent = nullptr);
+    bool shortOfDescriptors() const { return m_shortOfDescriptors; }
     // Full path of the chosen file; empty after a cancel.
     QString fileName() const { return m_chosen; }
 
@@ -57,4 +59,5 @@ public:
 private:
     Settings m_settings;
     QString m_chosen;
+    bool m_shortOfDescriptors = false;
 };
