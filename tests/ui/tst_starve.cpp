@@ -1,19 +1,31 @@
-// The window short of memory: a load or toggle refused for it changes
-// nothing, and no handler of the window lets the failure escape into Qt's
-// event loop, which would end the program.
+// The window short of memory, of threads or of file descriptors: a load or
+// toggle refused for it changes nothing, and no handler of the window lets
+// the failure escape into Qt's event loop, which would end the program.
 #include "AllocationBudget.h"
 #include "DataChartProbe.h"
+#include "StarvedThreads.h"
 #include "WindowFixture.h"
+#include "window/DescriptorReserve.h"
+#include "window/PaintThreads.h"
 
 #include <QCryptographicHash>
 #include <QImage>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 using logger::test::AllocationBudget;
+using logger::test::StarvedThreadStarter;
+using logger::test::ThreadStarts;
 
 namespace {
 
@@ -25,6 +37,46 @@ using Action = std::function<void(WindowFixture &)>;
 // The first entries of state(): what the window shows of the result apart
 // from the chart's drawing.
 constexpr int ShownData = 12;
+
+// Every descriptor the process may open in use: the soft limit lowered to a
+// few hundred and each number still free below it taken.
+class DescriptorsSpent {
+public:
+    DescriptorsSpent()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_before);
+        rlimit tight = m_before;
+        tight.rlim_cur = std::min<rlim_t>(m_before.rlim_cur, 256);
+        ::setrlimit(RLIMIT_NOFILE, &tight);
+        m_spent.reserve(tight.rlim_cur);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            m_spent.push_back(fd);
+    }
+    ~DescriptorsSpent()
+    {
+        for (const int fd : m_spent)
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &m_before);
+    }
+    DescriptorsSpent(const DescriptorsSpent &) = delete;
+    DescriptorsSpent &operator=(const DescriptorsSpent &) = delete;
+
+private:
+    rlimit m_before{};
+    std::vector<int> m_spent;
+};
+
+// The open dialog as the user meets it, closed again once it is shown.
+void cancelRealDialog(WindowFixture &w)
+{
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    closer.start(10);
+    QTest::mouseClick(w.control<QPushButton>(u"Command1"_s), Qt::LeftButton);
+}
 
 } // namespace
 
@@ -39,6 +91,10 @@ private slots:
     void refusedDisplayChangesNothing();
     void handlersSurviveShortage_data();
     void handlersSurviveShortage();
+    void threadStartsFail_data();
+    void threadStartsFail();
+    void atDescriptorLimit_data();
+    void atDescriptorLimit();
 
 private:
     // Everything the window shows, the picture of it included.
@@ -46,12 +102,24 @@ private:
     // File A loaded, zoomed, a span marked and the readout at the middle.
     void showA();
     QString pathA, pathB, pathSameSize;
+    std::optional<StarvedThreadStarter> m_starter; // outlives the window it is passed to
 };
 
-void tst_Starve::initTestCase()
+namespace {
+
+void skipWithoutBudget()
 {
     if (!logger::test::AllocationBudgetAvailable())
         QSKIP("the heap's budget needs the C library's allocation functions replaced");
+}
+
+} // namespace
+
+void tst_Starve::initTestCase()
+{
+    // As the program does at its start.
+    DescriptorReserve::install();
+    KeepPaintThreads();
     captureMessages();
 }
 
@@ -67,6 +135,7 @@ void tst_Starve::init()
 void tst_Starve::cleanup()
 {
     QCOMPARE(closeWindow(), QStringList());
+    m_starter.reset();
 }
 
 QStringList tst_Starve::state() const
@@ -129,6 +198,7 @@ void tst_Starve::refusedDisplayChangesNothing_data()
 // with the chart's note saying so.
 void tst_Starve::refusedDisplayChangesNothing()
 {
+    skipWithoutBudget();
     QFETCH(Action, action);
     showA();
     if (QTest::currentTestFailed())
@@ -256,6 +326,7 @@ void tst_Starve::handlersSurviveShortage_data()
 // or in a display that did what it could; afterwards the window works again.
 void tst_Starve::handlersSurviveShortage()
 {
+    skipWithoutBudget();
     QFETCH(Action, action);
     showA();
     if (QTest::currentTestFailed())
@@ -279,6 +350,105 @@ void tst_Starve::handlersSurviveShortage()
     chart()->repaint();
     QVERIFY(!chart()->isShortOfMemory());
     QVERIFY(!DataChartProbe::drawnPoints(*chart(), 1).isEmpty());
+}
+
+void tst_Starve::threadStartsFail_data()
+{
+    QTest::addColumn<ThreadStarts>("starts");
+    QTest::addColumn<Action>("action");
+    const Action toggle([](WindowFixture &w) { w.clickBox(u"chkg"_s); });
+    const Action load([this](WindowFixture &w) { w.loadThroughDialog(pathB); });
+    for (const auto &[name, starts] : {std::pair{"all fail", ThreadStarts::AllFail},
+                                       std::pair{"every second fails",
+                                                 ThreadStarts::EverySecondFails}}) {
+        QTest::addRow("%s: toggle", name) << starts << toggle;
+        QTest::addRow("%s: load", name) << starts << load;
+    }
+}
+
+// Where the evaluation's and the chart's threads cannot be started, their
+// parts run on the window's thread: the window shows just what it shows
+// with them, never a part of it, and says nothing.
+void tst_Starve::threadStartsFail()
+{
+    QFETCH(ThreadStarts, starts);
+    QFETCH(Action, action);
+    showA();
+    action(*this);
+    const QStringList withThreads = state();
+    QCOMPARE(takeMessages(), QStringList());
+
+    // The same files, in a window whose thread starts fail.
+    form.reset();
+    const StarvedThreadStarter &starter = m_starter.emplace(starts);
+    form = std::make_unique<Form1>(nullptr, starter.parallelism());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    showA();
+    action(*this);
+    QVERIFY(starter.startsAsked() > 0);
+    QCOMPARE(takeMessages(), QStringList());
+    QCOMPARE(state(), withThreads);
+}
+
+void tst_Starve::atDescriptorLimit_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<bool>("reserveSpent");
+    QTest::addColumn<QString>("message");
+    const QString noDescriptor = ErrorMessage::reasonText(logger::LoggerErrorReason::TooManyOpenFiles);
+    QTest::newRow("toggle") << Action([](WindowFixture &w) { w.clickBox(u"chkg"_s); }) << false
+                            << noDescriptor;
+    QTest::newRow("load") << Action([this](WindowFixture &w) { w.loadThroughDialog(pathB); })
+                          << false << noDescriptor;
+    QTest::newRow("dialog, cancelled") << Action(cancelRealDialog) << false << QString();
+    QTest::newRow("dialog, reserve spent too")
+        << Action([this](WindowFixture &w) { w.loadThroughDialog(pathB); }) << true
+        << ErrorMessage::openDialogRefusedText();
+}
+
+// With no descriptor left to the process but the window's reserve, a load
+// or toggle is refused with the German reason and the window stays as it
+// was, painted on; the open dialog is shown from the reserve's room, or
+// refused where that is spent as well. A dialog started without a
+// descriptor for its thread would end the test (GLib). Afterwards the
+// window works again.
+void tst_Starve::atDescriptorLimit()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    QSKIP("the sanitizers' runtime needs descriptors of its own");
+#endif
+    QFETCH(Action, action);
+    QFETCH(bool, reserveSpent);
+    QFETCH(QString, message);
+    showA();
+    const QStringList before = state();
+    QStringList shown;
+    {
+        std::optional<DescriptorsSpent> spent;
+        if (reserveSpent) {
+            const DescriptorReserve::Lent lent;
+            spent.emplace();
+        } else {
+            spent.emplace();
+        }
+        action(*this);
+        shown = state();
+    }
+    const QStringList messages = takeMessages();
+    if (message.isEmpty()) {
+        QCOMPARE(messages, QStringList());
+    } else {
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.constFirst().contains(message), qPrintable(messages.constFirst()));
+    }
+    // The result shown (the readout follows the pointer, which the dialog
+    // takes away).
+    QCOMPARE(shown.mid(0, ShownData), before.mid(0, ShownData));
+
+    clickBox(u"chkg"_s);
+    QCOMPARE(takeMessages(), QStringList());
+    QVERIFY(state() != before);
 }
 
 QTEST_MAIN(tst_Starve)

@@ -67,14 +67,15 @@ void Form1::Guarded(Handler &&handler) noexcept
     }
 }
 
-Form1::Form1(QWidget *parent) : QWidget(parent)
+Form1::Form1(QWidget *parent, logger::Parallelism parallelism)
+    : QWidget(parent), m_parallelism(parallelism)
 {
     InstallAccessibleRoles();
     setObjectName(u"Form1"_s);
     setWindowTitle(u"Form1"_s);
     resize(Twips::toPixelsX(DesignWidthTwips, *this), Twips::toPixelsY(DesignHeightTwips, *this));
 
-    chart = new DataChart(this);
+    chart = new DataChart(this, parallelism);
     chart->setObjectName(u"chart"_s);
     chart->setGeometry(twipsRect(*this, 0, 960, 12975, 9015));
 
@@ -317,8 +318,9 @@ void Form1::LoadAndEvaluate(const std::filesystem::path &path)
     const bool showSpeed = chkg->isChecked();
     const bool showHeight = chkh->isChecked();
     const std::string decimalSeparator = QLocale::system().decimalPoint().toStdString();
-    logger::EvaluationResult result = logger::EvaluateLoggerFile(
-        path, showSpeed, showHeight, decimalSeparator, std::move(m_reusableRows));
+    logger::EvaluationResult result =
+        logger::EvaluateLoggerFile(path, showSpeed, showHeight, decimalSeparator,
+                                   std::move(m_reusableRows), m_parallelism);
     ShowResult(result);
     m_reusableRows = std::move(result.rows);
 }

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <logger/EvaluationResult.h>
+#include <logger/Parallel.h>
 
 #include <filesystem>
 #include <optional>
@@ -27,7 +28,9 @@ public:
     static constexpr int DesignWidthTwips = 17415;
     static constexpr int DesignHeightTwips = 10695;
 
-    explicit Form1(QWidget *parent = nullptr);
+    // parallelism: how the evaluation and the chart split their work (tests
+    // pass thread starts that fail); the default is the machine's own.
+    explicit Form1(QWidget *parent = nullptr, logger::Parallelism parallelism = {});
 
     // The path of the last completed load; empty before the first one.
     const std::filesystem::path &lastLoadedPath() const { return loadedPath; }
@@ -87,4 +90,5 @@ private:
     // as many records: a toggle of a million records then needs no fresh
     // memory (whole-process benchmark, "warm load").
     logger::ChartRows m_reusableRows;
+    logger::Parallelism m_parallelism;
 };
