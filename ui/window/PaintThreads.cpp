@@ -16,6 +16,9 @@ void KeepPaintThreads()
     pool.setMaxThreadCount(
         std::min(QThread::idealThreadCount(), static_cast<int>(logger::MaxParts)));
     pool.setExpiryTimeout(-1);
+    // A fill needs a few kilobytes of stack, not the 8 MiB a thread gets by
+    // default: kept for good, that would be 64 MiB of address space.
+    pool.setStackSize(256 * 1024);
     // Every task waits until all have begun, so that each gets a thread of
     // its own. A thread that could not be started never begins its task:
     // the wait for it is given up after a while, and the paints run with
