@@ -4,7 +4,9 @@
 # drags, resizes. The seed fixes the actions; every action is written to a
 # log that --replay runs again as it is. Limits starve the program the way a
 # full machine would: an address space (--as KB, prlimit), or a
-# descriptor limit set on the running program (--nofile N). Fails when the
+# descriptor limit set on the running program once its window is shown
+# (--nofile N; a negative N counts from the lowest descriptor number it has
+# free then, so that -1 leaves it none but its own reserve). Fails when the
 # program ends before it is closed, or a box says anything but one of the
 # window's German messages.
 # Usage: scripts/monkey.sh [--program PATH] [--seed N] [--actions N]
@@ -94,14 +96,22 @@ done
 target=$program_pid
 [[ -n ${MONKEY_WRAP:-} ]] && target=$(pgrep -n -P "$program_pid" || echo "$program_pid")
 [[ -n $as_limit && -n ${MONKEY_WRAP:-} ]] && prlimit --pid "$target" --as=$((as_limit * 1024))
-[[ -n $nofile ]] && prlimit --pid "$target" --nofile="$nofile:$nofile"
+if [[ -n $nofile ]]; then
+    if ((nofile < 0)); then
+        lowest_free=$(python3 -c 'import os, sys
+used = {int(fd) for fd in os.listdir(f"/proc/{sys.argv[1]}/fd")}
+print(next(fd for fd in range(len(used) + 1) if fd not in used))' "$target")
+        nofile=$((lowest_free + nofile))
+    fi
+    prlimit --pid "$target" --nofile="$nofile:$nofile"
+fi
 
 alive() { kill -0 "$program_pid" 2>/dev/null || fail "the program ended (exit $(wait "$program_pid"; echo $?))"; }
 geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; }
 # A box the program shows: its text must be one of the window's messages.
 close_boxes() {
     local box name
-    for box in $(xdotool search --onlyvisible --name '^(Auswertung fehlgeschlagen|Zu wenig Arbeitsspeicher)$' 2>/dev/null); do
+    for box in $(xdotool search --onlyvisible --name '^(Auswertung fehlgeschlagen|Zu wenig Arbeitsspeicher|Zu viele offene Dateien)$' 2>/dev/null); do
         name=$(xdotool getwindowname "$box")
         echo "# box: $name" >>"$log"
         xdotool windowactivate --sync "$box" key --window "$box" Return 2>/dev/null || true
