@@ -173,6 +173,9 @@ else
     done
 fi
 alive
+# What is still open goes first (a dialog's completion list can take the
+# first Escape), so that Alt+F4 closes the window itself.
+for _ in 1 2 3; do close_boxes; done
 xdotool windowactivate --sync "$window" key alt+F4
 for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$program_pid" 2>/dev/null && fail "the program did not end when its window was closed"
