@@ -11,6 +11,7 @@
 #include "HeapPolicy.h"
 #include "window/ErrorMessage.h"
 #include "window/Form1.h"
+#include "window/PaintThreads.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -517,6 +518,7 @@ int main(int argc, char *argv[])
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     standardHandler = qInstallMessageHandler(DropPlatformNoise);
     QApplication app(argc, argv);
+    KeepPaintThreads(); // as the program does
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

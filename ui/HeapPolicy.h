@@ -8,17 +8,12 @@
 // and frees tens of megabytes. Served from the heap and kept there, the next
 // load reuses pages that are already mapped instead of faulting in freshly
 // zeroed ones: the benchmark NewProcessLoad shows it in again_ms, with the
-// policy (argument 1) against without (0). One heap besides the main one for
-// all other threads: the GNU C library gives each new thread an arena of its
-// own, 64 MiB of address space each, and the paint threads kept for good
-// (KeepPaintThreads) would then hold half a gigabyte of it, which a limited
-// address space (ulimit -v) misses for the data. A C library without these
-// knobs (Windows', musl) keeps its own policy.
+// policy (argument 1) against without (0). A C library without these knobs
+// (Windows', musl) keeps its own policy.
 inline void KeepLargeBlocksInHeap()
 {
-#if defined(M_MMAP_MAX) && defined(M_TRIM_THRESHOLD) && defined(M_ARENA_MAX)
+#if defined(M_MMAP_MAX) && defined(M_TRIM_THRESHOLD)
     ::mallopt(M_MMAP_MAX, 0);
     ::mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-    ::mallopt(M_ARENA_MAX, 2);
 #endif
 }

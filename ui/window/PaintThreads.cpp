@@ -4,20 +4,19 @@
 #include <QThread>
 #include <QThreadPool>
 
-#include <logger/Parallel.h>
-
 #include <algorithm>
 #include <memory>
 
 void KeepPaintThreads()
 {
     QThreadPool &pool = *QThreadPool::globalInstance();
-    // As many as the evaluation's parts: more threads fill no faster.
-    pool.setMaxThreadCount(
-        std::min(QThread::idealThreadCount(), static_cast<int>(logger::MaxParts)));
+    // Two: each kept thread holds a heap arena of its own (64 MiB of address
+    // space with the GNU C library), and the benchmarks Zoom, Pan, Load and
+    // Toggle of a million records are as fast with two as with eight.
+    pool.setMaxThreadCount(std::min(QThread::idealThreadCount(), 2));
     pool.setExpiryTimeout(-1);
     // A fill needs a few kilobytes of stack, not the 8 MiB a thread gets by
-    // default: kept for good, that would be 64 MiB of address space.
+    // default, of address space that is kept for good.
     pool.setStackSize(256 * 1024);
     // Every task waits until all have begun, so that each gets a thread of
     // its own. A thread that could not be started never begins its task:
