@@ -4,9 +4,9 @@
 #include "AllocationBudget.h"
 #include "DataChartProbe.h"
 #include "StarvedThreads.h"
-#include "WindowFixture.h"
 #include "window/DescriptorReserve.h"
 #include "window/PaintThreads.h"
+#include "WindowFixture.h"
 
 #include <QCryptographicHash>
 #include <QImage>
@@ -105,15 +105,10 @@ private:
     std::optional<StarvedThreadStarter> m_starter; // outlives the window it is passed to
 };
 
-namespace {
-
-void skipWithoutBudget()
-{
-    if (!logger::test::AllocationBudgetAvailable())
-        QSKIP("the heap's budget needs the C library's allocation functions replaced");
-}
-
-} // namespace
+// In the test function itself: QSKIP returns from the function it is in.
+#define SKIP_WITHOUT_BUDGET()                                                                      \
+    if (!logger::test::AllocationBudgetAvailable())                                                \
+    QSKIP("the heap's budget needs the C library's allocation functions replaced")
 
 void tst_Starve::initTestCase()
 {
@@ -198,7 +193,7 @@ void tst_Starve::refusedDisplayChangesNothing_data()
 // with the chart's note saying so.
 void tst_Starve::refusedDisplayChangesNothing()
 {
-    skipWithoutBudget();
+    SKIP_WITHOUT_BUDGET();
     QFETCH(Action, action);
     showA();
     if (QTest::currentTestFailed())
@@ -326,7 +321,7 @@ void tst_Starve::handlersSurviveShortage_data()
 // or in a display that did what it could; afterwards the window works again.
 void tst_Starve::handlersSurviveShortage()
 {
-    skipWithoutBudget();
+    SKIP_WITHOUT_BUDGET();
     QFETCH(Action, action);
     showA();
     if (QTest::currentTestFailed())
@@ -358,9 +353,9 @@ void tst_Starve::threadStartsFail_data()
     QTest::addColumn<Action>("action");
     const Action toggle([](WindowFixture &w) { w.clickBox(u"chkg"_s); });
     const Action load([this](WindowFixture &w) { w.loadThroughDialog(pathB); });
-    for (const auto &[name, starts] : {std::pair{"all fail", ThreadStarts::AllFail},
-                                       std::pair{"every second fails",
-                                                 ThreadStarts::EverySecondFails}}) {
+    for (const auto &[name, starts] :
+         {std::pair{"all fail", ThreadStarts::AllFail},
+          std::pair{"every second fails", ThreadStarts::EverySecondFails}}) {
         QTest::addRow("%s: toggle", name) << starts << toggle;
         QTest::addRow("%s: load", name) << starts << load;
     }
@@ -396,7 +391,8 @@ void tst_Starve::atDescriptorLimit_data()
     QTest::addColumn<Action>("action");
     QTest::addColumn<bool>("reserveSpent");
     QTest::addColumn<QString>("message");
-    const QString noDescriptor = ErrorMessage::reasonText(logger::LoggerErrorReason::TooManyOpenFiles);
+    const QString noDescriptor =
+        ErrorMessage::reasonText(logger::LoggerErrorReason::TooManyOpenFiles);
     QTest::newRow("toggle") << Action([](WindowFixture &w) { w.clickBox(u"chkg"_s); }) << false
                             << noDescriptor;
     QTest::newRow("load") << Action([this](WindowFixture &w) { w.loadThroughDialog(pathB); })
@@ -435,12 +431,13 @@ void tst_Starve::atDescriptorLimit()
         action(*this);
         shown = state();
     }
-    const QStringList messages = takeMessages();
+    const QStringList shownMessages = takeMessages();
     if (message.isEmpty()) {
-        QCOMPARE(messages, QStringList());
+        QCOMPARE(shownMessages, QStringList());
     } else {
-        QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages.constFirst().contains(message), qPrintable(messages.constFirst()));
+        QCOMPARE(shownMessages.size(), 1);
+        QVERIFY2(shownMessages.constFirst().contains(message),
+                 qPrintable(shownMessages.constFirst()));
     }
     // The result shown (the readout follows the pointer, which the dialog
     // takes away).

@@ -135,7 +135,8 @@ bool hasRoom(int count)
 
 namespace DescriptorReserve {
 
-void install() {}
+void install()
+{}
 Lent::Lent() = default;
 Lent::~Lent() = default;
 bool hasRoom(int)
