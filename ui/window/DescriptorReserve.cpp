@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -66,14 +67,19 @@ protected:
             && watched->isWindowType()) {
             giveBack();
             if (!m_takeQueued) {
-                m_takeQueued = true;
-                QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        m_takeQueued = false;
-                        take();
-                    },
-                    Qt::QueuedConnection);
+                // Short of memory the reserve stays given back until the
+                // next such event: no exception may leave an event filter.
+                try {
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this] {
+                            m_takeQueued = false;
+                            take();
+                        },
+                        Qt::QueuedConnection);
+                    m_takeQueued = true;
+                } catch (const std::bad_alloc &) {
+                }
             }
         }
         return false;
