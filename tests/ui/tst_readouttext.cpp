@@ -99,6 +99,12 @@ void tst_ReadoutText::readout_data()
     QTest::newRow("rows without times: the label")
         << labels << 2
         << u"t2\nZ: 11,47 m/s² (1,17 g)\nx: 0,00 m/s² (0,00 g)\nV: 0,050 m/s\nh: 0,00 m"_s;
+    RowFormat wide = format;
+    wide.decimals = {0, 0, 3, 2};
+    wide.gravityDecimals = {1, 1, 2, 2};
+    QTest::newRow("g with digits of their own")
+        << wide << 4
+        << u"0,04 s · Datensatz 4\nZ: -4 m/s² (-0,4 g)\nx: 1 m/s² (0,1 g)\nV: 0,500 m/s\nh: 2,50 m"_s;
     RowFormat clock = format;
     clock.sampleInterval = 2048.0;
     clock.timeFormat = TimeFormat::Clock;

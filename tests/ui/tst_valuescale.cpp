@@ -101,19 +101,27 @@ void tst_ValueScale::zoomedScaleKeepsItsRange()
 void tst_ValueScale::readoutDecimals_data()
 {
     QTest::addColumn<ValueScale>("scale");
+    QTest::addColumn<double>("unit");
     QTest::addColumn<int>("decimals");
+    constexpr double g = 9.807;
     // A hundredth of the step between two ticks.
-    QTest::newRow("steps of 5 m/s²") << ValueScale{-20, 40, 5, 0} << 2;
-    QTest::newRow("steps of 0.25 m/s") << ValueScale{-1, 1, 0.25, 2} << 3;
-    QTest::newRow("steps of 500 km") << ValueScale{-2e7, 0, 5e5, 0} << 0;
-    QTest::newRow("steps of 0.2 mm") << ValueScale{0, 0.002, 0.0002, 4} << 6;
+    QTest::newRow("steps of 5 m/s²") << ValueScale{-20, 40, 5, 0} << 1.0 << 2;
+    QTest::newRow("steps of 0.25 m/s") << ValueScale{-1, 1, 0.25, 2} << 1.0 << 3;
+    QTest::newRow("steps of 500 km") << ValueScale{-2e7, 0, 5e5, 0} << 1.0 << 0;
+    QTest::newRow("steps of 0.2 mm") << ValueScale{0, 0.002, 0.0002, 4} << 1.0 << 6;
+    // In g, the same hundredth of a step: on a ±800 m/s² axis neighbouring
+    // counts 1.3 m/s² apart (-131.3 and -130.0) read -13.4 and -13.3 g.
+    QTest::newRow("±800 m/s² in m/s²") << ValueScale{-800, 800, 200, 0} << 1.0 << 0;
+    QTest::newRow("±800 m/s² in g") << ValueScale{-800, 800, 200, 0} << g << 1;
+    QTest::newRow("steps of 5 m/s² in g") << ValueScale{-20, 40, 5, 0} << g << 3;
 }
 
 void tst_ValueScale::readoutDecimals()
 {
     QFETCH(ValueScale, scale);
+    QFETCH(double, unit);
     QFETCH(int, decimals);
-    QCOMPARE(ReadoutDecimals(scale), decimals);
+    QCOMPARE(ReadoutDecimals(scale, unit), decimals);
 }
 
 QTEST_MAIN(tst_ValueScale)

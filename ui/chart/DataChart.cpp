@@ -324,8 +324,9 @@ RowFormat DataChart::rowFormat() const
     for (int column = 1; column <= ColumnCount; ++column) {
         format.drawn[Index(column)] = isColumnDrawn(column);
         format.switchedOff[Index(column)] = isColumnShown(column) && isColumnSwitchedOff(column);
-        format.decimals[Index(column)] =
-            ReadoutDecimals(m_axes.valueScale(PlotAxes::ScaleOf(column)));
+        const ValueScale &scale = m_axes.valueScale(PlotAxes::ScaleOf(column));
+        format.decimals[Index(column)] = ReadoutDecimals(scale);
+        format.gravityDecimals[Index(column)] = ReadoutDecimals(scale, GravityAcceleration);
     }
     return format;
 }

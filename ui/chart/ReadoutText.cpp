@@ -32,7 +32,7 @@ QString ReadoutText(const ChartGrid &grid, int row, const RowFormat &format)
         } else {
             line += format.valueText(column, *value) + u' ' + design.unit.toString();
             if (design.inGravities)
-                line += u" ("_s + format.valueText(column, *value / GravityAcceleration) + u" g)"_s;
+                line += u" ("_s + format.gravityText(column, *value) + u" g)"_s;
         }
         lines.append(line);
     }

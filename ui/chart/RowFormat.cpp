@@ -1,5 +1,6 @@
 #include "RowFormat.h"
 
+#include "ChartColumns.h"
 #include "NumberText.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -23,4 +24,10 @@ QString RowFormat::untimedText()
 QString RowFormat::placeholderText()
 {
     return u"Platzhalterwerte, noch keine Datei geladen"_s;
+}
+
+QString RowFormat::gravityText(int column, double value) const
+{
+    return FixedText(value / GravityAcceleration,
+                     gravityDecimals[static_cast<std::size_t>(column - 1)], separator);
 }

@@ -23,6 +23,9 @@ struct RowFormat {
     // Not drawn: its cells are the zeros of an unchecked box, read as "aus".
     std::array<bool, 4> switchedOff{};
     std::array<int, 4> decimals{2, 2, 2, 2};
+    // Of the same values in g: a g is almost ten m/s², so telling the same
+    // neighbouring values apart may take a decimal more.
+    std::array<int, 4> gravityDecimals{2, 2, 2, 2};
 
     bool hasTimes() const { return sampleInterval > 0; }
     double timeOf(double row) const { return row * sampleInterval; }
@@ -30,6 +33,8 @@ struct RowFormat {
     QString timeText(double seconds) const;
     // The value of column (from 1) with its decimals, without unit.
     QString valueText(int column, double value) const;
+    // The value of column (from 1), given in m/s², in g with its decimals.
+    QString gravityText(int column, double value) const;
 
     // Where the rows have no times, what the time axis, readout and span say.
     static QString untimedText();

@@ -16,27 +16,18 @@ namespace {
 
 const QString missingText = u"fehlt"_s;
 
-QString OptionalText(const RowFormat &format, int column, std::optional<double> value, double scale)
+// The figures of a column's statistics in the table's order, each written
+// by `written` (in the column's unit, or in g).
+template <class Written>
+QStringList Figures(const SpanStatistics &s, const Written &written)
 {
-    return value ? format.valueText(column, *value / scale) : missingText;
-}
-
-// The figures of a column's statistics in the table's order, each value
-// divided by scale (1, or g for an acceleration in g).
-QStringList Figures(const RowFormat &format, int column, const SpanStatistics &s, double scale)
-{
-    const auto text = [&](double value) {
-        return s.count > 0 ? format.valueText(column, value / scale) : u"–"_s;
+    const auto optional = [&](std::optional<double> value) {
+        return value ? written(*value) : missingText;
     };
-    const QString difference =
-        s.first && s.last ? format.valueText(column, (*s.last - *s.first) / scale) : u"–"_s;
-    return {OptionalText(format, column, s.first, scale),
-            OptionalText(format, column, s.last, scale),
-            difference,
-            text(s.min),
-            text(s.max),
-            text(s.mean),
-            text(s.rms)};
+    const auto text = [&](double value) { return s.count > 0 ? written(value) : u"–"_s; };
+    const QString difference = s.first && s.last ? written(*s.last - *s.first) : u"–"_s;
+    return {optional(s.first), optional(s.last), difference, text(s.min),
+            text(s.max),       text(s.mean),     text(s.rms)};
 }
 
 } // namespace
@@ -88,11 +79,14 @@ SpanTable SpanTableOf(const ChartGrid &grid, const GridSummary &summary, int fir
             continue; // nothing of this column is drawn here
         const ChartColumn &design = ChartColumns[static_cast<std::size_t>(column - 1)];
         const QString name = design.label.toString();
-        table.rows.push_back(QStringList{name + u" in "_s + design.unit.toString()}
-                             + Figures(format, column, statistics, 1));
+        table.rows.push_back(
+            QStringList{name + u" in "_s + design.unit.toString()}
+            + Figures(statistics, [&](double value) { return format.valueText(column, value); }));
         if (design.inGravities)
             table.rows.push_back(QStringList{name + u" in g"_s}
-                                 + Figures(format, column, statistics, GravityAcceleration));
+                                 + Figures(statistics, [&](double value) {
+                                       return format.gravityText(column, value);
+                                   }));
         if (statistics.leftOut > 0)
             leftOut.append(name + u' ' + QString::number(statistics.leftOut));
     }

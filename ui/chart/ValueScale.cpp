@@ -131,7 +131,7 @@ std::vector<double> ValueTicks(const ValueScale &scale)
     return ticks;
 }
 
-int ReadoutDecimals(const ValueScale &scale)
+int ReadoutDecimals(const ValueScale &scale, double unit)
 {
-    return DecimalsToTellApart(scale.step / 100);
+    return DecimalsToTellApart(scale.step / 100 / unit);
 }

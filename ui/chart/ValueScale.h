@@ -42,5 +42,6 @@ ValueScale ValueScaleWithin(double low, double high);
 // The multiples of the step from low to high.
 std::vector<double> ValueTicks(const ValueScale &scale);
 
-// Decimals for reading a single value on the scale: a hundredth of its step.
-int ReadoutDecimals(const ValueScale &scale);
+// Decimals for reading a single value on the scale: a hundredth of its step,
+// written in units of `unit` scale units (an acceleration in g: 9.807).
+int ReadoutDecimals(const ValueScale &scale, double unit = 1);
