@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+using namespace Qt::Literals::StringLiterals;
+
 Q_DECLARE_METATYPE(ValueScale)
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
@@ -18,6 +20,8 @@ private slots:
     void niceScale();
     void zoomedScaleKeepsItsRange_data();
     void zoomedScaleKeepsItsRange();
+    void tickTexts_data();
+    void tickTexts();
     void readoutDecimals_data();
     void readoutDecimals();
     void flatValueClearOfZeroLines_data();
@@ -96,6 +100,36 @@ void tst_ValueScale::zoomedScaleKeepsItsRange()
         QVERIFY(std::abs(shown[i] - ticks[i]) < 1e-9);
     // Too narrow to step through: a scale fitted around it instead.
     QCOMPARE(ValueScaleWithin(5, 5), NiceValueScale(5, 5));
+}
+
+// Fixed up to eight digits before the point; beyond, in a power of ten
+// with the decimals that tell the ticks apart, however far a value axis
+// was zoomed.
+void tst_ValueScale::tickTexts_data()
+{
+    QTest::addColumn<ValueScale>("scale");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("accelerations")
+        << ValueScale{-20, 40, 20, 0} << QStringList{u"-20"_s, u"0"_s, u"20"_s, u"40"_s};
+    QTest::newRow("a height far from zero")
+        << ValueScale{-18500000, -17000000, 500000, 0}
+        << QStringList{u"-18500000"_s, u"-18000000"_s, u"-17500000"_s, u"-17000000"_s};
+    QTest::newRow("zoomed far out")
+        << ValueScale{-2e12, 2e12, 1e12, 0}
+        << QStringList{u"-2·10¹²"_s, u"-1·10¹²"_s, u"0"_s, u"1·10¹²"_s, u"2·10¹²"_s};
+    QTest::newRow("halves of the power")
+        << ValueScale{0, 1e9, 2.5e8, 0}
+        << QStringList{u"0"_s, u"0,25·10⁹"_s, u"0,50·10⁹"_s, u"0,75·10⁹"_s, u"1,00·10⁹"_s};
+    QTest::newRow("a narrow range far out")
+        << ValueScale{1e12, 1.0000002e12, 1e5, 0}
+        << QStringList{u"1,0000000·10¹²"_s, u"1,0000001·10¹²"_s, u"1,0000002·10¹²"_s};
+}
+
+void tst_ValueScale::tickTexts()
+{
+    QFETCH(ValueScale, scale);
+    QFETCH(QStringList, expected);
+    QCOMPARE(ValueTickTexts(scale, u","), expected);
 }
 
 void tst_ValueScale::readoutDecimals_data()

@@ -33,6 +33,20 @@ QString FixedText(double value, int decimals, QStringView separator)
     return text;
 }
 
+QString PowerText(double value, int exponent, int decimals, QStringView separator)
+{
+    const QString mantissa = FixedText(value / std::pow(10.0, exponent), decimals, separator);
+    if (mantissa == FixedText(0, decimals, separator))
+        return u"0"_s;
+    static constexpr char16_t Superscripts[] = u"⁰¹²³⁴⁵⁶⁷⁸⁹";
+    QString power = u"·10"_s;
+    if (exponent < 0)
+        power += u'⁻';
+    for (const QChar digit : QString::number(std::abs(exponent)))
+        power += QChar(Superscripts[digit.unicode() - u'0']);
+    return mantissa + power;
+}
+
 int DecimalsToTellApart(double step)
 {
     if (!(step > 0) || !std::isfinite(step))

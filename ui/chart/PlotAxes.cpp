@@ -2,7 +2,6 @@
 
 #include "ChartColumns.h"
 #include "ChartGrid.h"
-#include "NumberText.h"
 #include "TimeTicks.h"
 
 #include <QFontMetrics>
@@ -116,8 +115,7 @@ void PlotAxes::showValueAxis(int scale)
     picture.shown = true;
     picture.scale = scale;
     picture.ticks = ValueTicks(value);
-    for (const double tick : picture.ticks)
-        picture.labels.append(FixedText(tick, value.decimals, m_separator));
+    picture.labels = ValueTickTexts(value, m_separator);
     picture.title = m_titlesShown ? m_titles[index] : QString();
     // An axis of a single quantity in a darker shade of its colour, which
     // reads better than the pure yellow of h on white.

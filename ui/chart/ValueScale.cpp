@@ -131,6 +131,32 @@ std::vector<double> ValueTicks(const ValueScale &scale)
     return ticks;
 }
 
+QStringList ValueTickTexts(const ValueScale &scale, QStringView separator)
+{
+    constexpr double LongestFixed = 1e8;
+    const std::vector<double> ticks = ValueTicks(scale);
+    const double largest = std::max(std::abs(scale.low), std::abs(scale.high));
+    QStringList texts;
+    if (largest < LongestFixed) {
+        for (const double tick : ticks)
+            texts.append(FixedText(tick, scale.decimals, separator));
+        return texts;
+    }
+    const int exponent = static_cast<int>(std::floor(std::log10(largest)));
+    // The step is 1, 2, 2.5 or 5 times a power of ten: its digits in full.
+    const double step = scale.step / std::pow(10.0, exponent);
+    int decimals = 0;
+    while (decimals < 17) {
+        const double digits = step * std::pow(10.0, decimals);
+        if (std::abs(digits - std::round(digits)) < 1e-6 * digits)
+            break;
+        ++decimals;
+    }
+    for (const double tick : ticks)
+        texts.append(PowerText(tick, exponent, decimals, separator));
+    return texts;
+}
+
 int ReadoutDecimals(const ValueScale &scale, double unit)
 {
     return DecimalsToTellApart(scale.step / 100 / unit);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QStringList>
+#include <QStringView>
+
 #include <optional>
 #include <vector>
 
@@ -41,6 +44,11 @@ ValueScale ValueScaleWithin(double low, double high);
 
 // The multiples of the step from low to high.
 std::vector<double> ValueTicks(const ValueScale &scale);
+
+// The texts of the ticks: with the scale's decimals, or, where they would
+// run to more than eight digits before the point, all in the power of ten
+// of the largest, with the decimals that tell them apart.
+QStringList ValueTickTexts(const ValueScale &scale, QStringView separator);
 
 // Decimals for reading a single value on the scale: a hundredth of its step,
 // written in units of `unit` scale units (an acceleration in g: 9.807).
