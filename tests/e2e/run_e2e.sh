@@ -386,6 +386,11 @@ xdotool key Escape
 settled_shot 04c-key-whole
 changed=$("${pixels[@]}" differ "$out/04-height-off.ppm" "$out/04c-key-whole.ppm" "${chart_box[@]}")
 ((changed <= chart_box[2] * chart_box[3] / 1000)) || fail "Escape left $changed pixels changed"
+xdotool key equal
+settled_shot 04d-key-equal
+changed=$("${pixels[@]}" differ "$out/04b-key-zoom.ppm" "$out/04d-key-equal.ppm" "${chart_box[@]}")
+((changed <= chart_box[2] * chart_box[3] / 1000)) || fail "= did not zoom as + does ($changed pixels differ)"
+xdotool key Escape
 
 open_dialog
 xdotool key Escape

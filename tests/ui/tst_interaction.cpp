@@ -271,6 +271,7 @@ void tst_Interaction::keys_data()
     QTest::addColumn<QList<int>>("keys");
     QTest::addColumn<RowRange>("expected");
     QTest::newRow("+ halves around the centre") << QList{int(Qt::Key_Plus)} << RowRange{251, 751};
+    QTest::newRow("= zooms as + does") << QList{int(Qt::Key_Equal)} << RowRange{251, 751};
     QTest::newRow("+ then - returns")
         << QList{int(Qt::Key_Plus), int(Qt::Key_Minus)} << RowRange{1, 1001};
     QTest::newRow("- of the whole recording") << QList{int(Qt::Key_Minus)} << RowRange{1, 1001};

@@ -157,9 +157,10 @@ void Navigator::zoomValueScale(int scale, qreal y, double factor)
     const double low = anchor - (anchor - current.low) / factor;
     const double high = anchor + (current.high - anchor) / factor;
     const double size = std::max({1.0, std::abs(low), std::abs(high)});
-    // Not below what rounding leaves of the values, nor beyond what a
-    // double can step through.
-    if (!(high - low > size * 1e-7) || !std::isfinite(high - low) || high - low > 1e300)
+    // Not below what rounding leaves of the values, nor out to where any
+    // recording's values are one flat line at its middle.
+    constexpr double WidestRange = 1e15;
+    if (!(high - low > size * 1e-7) || !(high - low <= WidestRange))
         return;
     m_zoomedScales[index] = ValueScaleWithin(low, high);
     emit viewChanged();
