@@ -10,9 +10,11 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 using RowRange = DataChart::RowRange;
@@ -89,6 +91,11 @@ private slots:
     void spanIsShownAndRead();
     void jumpsAndTakingBack();
     void valueScaleWheel();
+    void plotKeepsStillWhileTheViewMoves();
+    void escapeFitsAsANewRecording();
+    void backspaceRestoresValueScales();
+    void valueAxisZoomedFarOut_data();
+    void valueAxisZoomedFarOut();
     void helpUntilTheNextKeyOrClick();
     void accessibleParts();
 
@@ -647,6 +654,147 @@ void tst_Interaction::valueScaleWheel()
     QCOMPARE(DataChartProbe::valueScale(*chart, 1), zoomed);
     QTest::keyClick(view(), Qt::Key_Escape);
     QCOMPARE(DataChartProbe::valueScale(*chart, 1), fitted);
+}
+
+namespace {
+
+// Z and x of some ten m/s² in the logger's steps of 0.13 g, V rising to
+// 50 m/s, h to 7 m: texts of different widths on each axis as the view moves.
+double Ride(int row, int column)
+{
+    constexpr double Count = 0.13 * 9.807;
+    switch (column) {
+    case 1:
+        return std::round(120 * std::sin(row * 0.02) / Count) * Count;
+    case 2:
+        return std::round(3 * std::cos(row * 0.05) / Count) * Count;
+    case 3:
+        return row * 0.05;
+    default:
+        return 7.0 * row / 1001;
+    }
+}
+
+std::array<ValueScale, 4> ScalesOf(DataChart &chart)
+{
+    std::array<ValueScale, 4> scales{};
+    for (int column = 1; column <= 4; ++column)
+        scales[static_cast<std::size_t>(column - 1)] = DataChartProbe::valueScale(chart, column);
+    return scales;
+}
+
+} // namespace
+
+// Zooms, pans, jumps and steps back move the view, not the plot's edges;
+// a pan keeps the value scales while the values stay inside them.
+void tst_Interaction::plotKeepsStillWhileTheViewMoves()
+{
+    fill(*chart, 1001, Ride);
+    const QRectF area = plot();
+    const auto key = [this](Qt::Key key) { return [this, key] { QTest::keyClick(view(), key); }; };
+    const std::vector<std::pair<const char *, std::function<void()>>> steps{
+        {"wheel over the Z axis",
+         [&] { wheel(QPointF(area.left() - 10, area.center().y()), 240); }},
+        {"+", key(Qt::Key_Plus)},
+        {"+", key(Qt::Key_Plus)},
+        {"wheel in", [this] { wheel(at(0.3), 5 * 120); }},
+        {"right", key(Qt::Key_Right)},
+        {"drag", [this] { dragPlot(Qt::MiddleButton, Qt::NoModifier, 0.7, 0.2); }},
+        {"end", key(Qt::Key_End)},
+        {"band", [this] { dragPlot(Qt::LeftButton, Qt::NoModifier, 0.3, 0.7); }},
+        {"home", key(Qt::Key_Home)},
+        {"back", key(Qt::Key_Backspace)},
+        {"-", key(Qt::Key_Minus)},
+        {"escape", key(Qt::Key_Escape)},
+    };
+    for (const auto &[name, step] : steps) {
+        step();
+        QVERIFY2(plot() == area, name);
+    }
+    // Two rows of the smooth V and h may need more decimals than the room
+    // holds; the accelerations, in whole counts, never do.
+    DataChartProbe::navigator(*chart).setRows(700, 701);
+    QCOMPARE(plot().left(), area.left());
+
+    // Panned from large values to small ones, Z keeps its scale.
+    fill(*chart, 1001,
+         [](int r, int c) { return c == 1 ? (r < 400 ? 100 : 10) * std::sin(r * 0.3) : 0; });
+    DataChartProbe::navigator(*chart).setRows(301, 500);
+    const ValueScale large = DataChartProbe::valueScale(*chart, 1);
+    for (int press = 0; press < 6; ++press)
+        QTest::keyClick(view(), Qt::Key_Right);
+    QCOMPARE(chart->visibleRows(), (RowRange{415, 614}));
+    QCOMPARE(DataChartProbe::valueScale(*chart, 1), large);
+}
+
+// Esc after any navigation shows what a new recording shows: every scale
+// fitted anew, the axes as wide as their texts.
+void tst_Interaction::escapeFitsAsANewRecording()
+{
+    fill(*chart, 1001, Ride);
+    chart->resetView();
+    const std::array<ValueScale, 4> fresh = ScalesOf(*chart);
+    const QRectF area = plot();
+    // A scale zoomed out a little still holds the values.
+    wheel(QPointF(area.left() - 10, area.center().y()), -120);
+    QVERIFY(DataChartProbe::valueScale(*chart, 1).high > fresh[0].high);
+    QTest::keyClick(view(), Qt::Key_Plus);
+    QTest::keyClick(view(), Qt::Key_Right);
+    QTest::keyClick(view(), Qt::Key_Minus);
+    QTest::keyClick(view(), Qt::Key_Escape);
+    QCOMPARE(ScalesOf(*chart), fresh);
+    QCOMPARE(plot(), area);
+}
+
+// A step back shows the rows and the value scales of the view it returns
+// to, a zoom of a value axis being a step of its own.
+void tst_Interaction::backspaceRestoresValueScales()
+{
+    fill(*chart, 1001, Ride);
+    const std::array<ValueScale, 4> whole = ScalesOf(*chart);
+    QTest::keyClick(view(), Qt::Key_Plus);
+    const RowRange zoomedRows = chart->visibleRows();
+    const std::array<ValueScale, 4> zoomed = ScalesOf(*chart);
+    const QRectF area = plot();
+    wheel(QPointF(area.left() - 10, area.center().y()), 2 * 120);
+    QVERIFY(DataChartProbe::valueScale(*chart, 1) != zoomed[0]);
+    QTest::keyClick(view(), Qt::Key_Right);
+    QTest::keyClick(view(), Qt::Key_Backspace);
+    QCOMPARE(ScalesOf(*chart)[0], DataChartProbe::navigator(*chart).zoomedScale(0).value());
+    QTest::keyClick(view(), Qt::Key_Backspace);
+    QCOMPARE(chart->visibleRows(), zoomedRows);
+    QCOMPARE(ScalesOf(*chart), zoomed);
+    QTest::keyClick(view(), Qt::Key_Backspace);
+    QCOMPARE(chart->visibleRows(), (RowRange{1, 1001}));
+    QCOMPARE(ScalesOf(*chart), whole);
+}
+
+void tst_Interaction::valueAxisZoomedFarOut_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::newRow("left axis") << 1;
+    QTest::newRow("outer right axis") << 4;
+}
+
+// However far a value axis is zoomed out, its texts stay short and the
+// plot, the other axes and the legend stay in the chart; Esc brings the
+// layout of a new recording back.
+void tst_Interaction::valueAxisZoomedFarOut()
+{
+    QFETCH(int, column);
+    fill(*chart, 1001, Ride);
+    const QRectF area = plot();
+    const QPointF onAxis = DataChartProbe::valueAxisRect(*chart, column).center();
+    for (int notch = 0; notch < 1600; ++notch)
+        wheel(onAxis, -120);
+    for (const QString &text : DataChartProbe::valueAxisLabels(*chart, column))
+        QVERIFY2(text.size() <= 12, qPrintable(text));
+    QVERIFY(plot().width() > area.width() / 2);
+    for (int each = 1; each <= 4; ++each)
+        QVERIFY(chart->rect().contains(DataChartProbe::legendEntryRect(*chart, each).toRect()));
+    QVERIFY(chart->rect().contains(DataChartProbe::valueAxisRect(*chart, 4).toRect()));
+    QTest::keyClick(view(), Qt::Key_Escape);
+    QCOMPARE(plot(), area);
 }
 
 void tst_Interaction::helpUntilTheNextKeyOrClick()

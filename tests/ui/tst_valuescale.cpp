@@ -20,6 +20,8 @@ private slots:
     void niceScale();
     void zoomedScaleKeepsItsRange_data();
     void zoomedScaleKeepsItsRange();
+    void followingScale_data();
+    void followingScale();
     void tickTexts_data();
     void tickTexts();
     void readoutDecimals_data();
@@ -100,6 +102,34 @@ void tst_ValueScale::zoomedScaleKeepsItsRange()
         QVERIFY(std::abs(shown[i] - ticks[i]) < 1e-9);
     // Too narrow to step through: a scale fitted around it instead.
     QCOMPARE(ValueScaleWithin(5, 5), NiceValueScale(5, 5));
+}
+
+void tst_ValueScale::followingScale_data()
+{
+    QTest::addColumn<int>("follow");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<bool>("kept");
+    const auto row = [](const char *name, ScaleFollow follow, double low, double high, bool kept) {
+        QTest::newRow(name) << int(follow) << low << high << kept;
+    };
+    // Shown: -20..40.
+    row("pan, values inside", ScaleFollow::Keep, -2, 3, true);
+    row("pan, values leave", ScaleFollow::Keep, -2, 45, false);
+    row("zoom, values fill most", ScaleFollow::Tighten, -15, 30, true);
+    row("zoom, values fill little", ScaleFollow::Tighten, -2, 3, false);
+    row("fresh, values as they were", ScaleFollow::Fresh, -15, 30, false);
+}
+
+void tst_ValueScale::followingScale()
+{
+    QFETCH(int, follow);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(bool, kept);
+    const ValueScale shown{-20, 40, 10, 0};
+    const ValueScale followed = FollowingScale(shown, low, high, ScaleFollow(follow));
+    QCOMPARE(followed, kept ? shown : NiceValueScale(low, high));
 }
 
 // Fixed up to eight digits before the point; beyond, in a power of ten

@@ -86,8 +86,8 @@ void tst_VisibleRange::newRowCountShowsAllRows()
 // Steps of one kind in a row are taken back at once; jumps one by one.
 void tst_VisibleRange::historyTakesBackViews()
 {
-    using Step = ViewHistory::Step;
-    ViewHistory history;
+    using Step = ViewStep;
+    ViewHistory<RowRange> history;
     QVERIFY(!history.back());
     history.leave({1, 1000}, Step::Zoom); // wheel notches
     history.leave({101, 900}, Step::Zoom);
@@ -109,12 +109,12 @@ void tst_VisibleRange::historyTakesBackViews()
     history.leave({1, 500}, Step::Zoom);
     QCOMPARE(history.back(), RowRange({1, 500}));
 
-    for (int i = 0; i < 2 * int(ViewHistory::MaxViews); ++i)
+    for (int i = 0; i < 2 * int(ViewHistory<RowRange>::MaxViews); ++i)
         history.leave({i + 1, i + 10}, Step::Jump);
     int views = 0;
     while (history.back())
         ++views;
-    QCOMPARE(views, int(ViewHistory::MaxViews));
+    QCOMPARE(views, int(ViewHistory<RowRange>::MaxViews));
 }
 
 QTEST_MAIN(tst_VisibleRange)

@@ -45,18 +45,6 @@ double PlaceholderValue(int row)
     return std::round(50 + 40 * std::sin(row * (2 * std::numbers::pi / 128)));
 }
 
-// The scale shown stays while the values in view still fill most of it, so
-// that the axes keep still while the view moves a little, and need no new
-// labels (benchmarks Zoom and Pan); else a new one fits them.
-ValueScale FittedScale(const ValueScale &shown, double low, double high, double flatAt)
-{
-    constexpr double LeastFilled = 0.6;
-    if (shown.low <= low && high <= shown.high
-        && high - low >= LeastFilled * (shown.high - shown.low))
-        return shown;
-    return NiceValueScale(low, high, flatAt);
-}
-
 std::size_t Index(int column)
 {
     return static_cast<std::size_t>(column - 1);
@@ -234,7 +222,6 @@ void NoteMemoryShortage(QWidget *chart) noexcept
 
 void DataChart::resetView()
 {
-    m_axes.releaseRoom();
     m_span->clear();
     m_navigator->forget(); // draws anew
 }
@@ -388,9 +375,10 @@ void DataChart::build()
     update();
 }
 
-// Each scale fits the drawn values of its columns in view, unless the user
-// zoomed it; a scale with nothing drawn hides its axis. Flat ones come last,
-// to keep their line off the zero lines of the others.
+// Each scale follows the drawn values of its columns in view as the
+// navigator says, unless the user zoomed it; a scale with nothing drawn
+// hides its axis. Flat ones come last, to keep their line off the zero
+// lines of the others.
 void DataChart::fitValueScales(RowRange rows)
 {
     const QString separator = QLocale::system().decimalPoint();
@@ -399,6 +387,15 @@ void DataChart::fitValueScales(RowRange rows)
     const std::array<std::span<const ValueRange>, ColumnCount> blocks = m_grid.blockRanges();
     const std::array<std::span<const ValueRange>, ColumnCount> groups = m_grid.groupRanges();
     std::array<ValueRange, PlotAxes::ScaleCount> drawn;
+    // A series hidden or drawn again fits its scale as a zoom would, where
+    // a pan alone keeps it.
+    std::array<bool, ColumnCount> drawnColumns{};
+    for (int column = 1; column <= ColumnCount; ++column)
+        drawnColumns[Index(column)] = isColumnDrawn(column);
+    ScaleFollow follow = m_navigator->scaleFollow();
+    if (follow == ScaleFollow::Keep && m_fittedColumns != drawnColumns)
+        follow = ScaleFollow::Tighten;
+    m_fittedColumns = drawnColumns;
     for (int scale = 0; scale < PlotAxes::ScaleCount; ++scale) {
         ValueRange &range = drawn[static_cast<std::size_t>(scale)];
         range = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
@@ -427,12 +424,17 @@ void DataChart::fitValueScales(RowRange rows)
             }
             const double flatAt = flat ? FlatValuePlace(low, zeros) : 0.5;
             const std::optional<ValueScale> zoomed = m_navigator->zoomedScale(scale);
+            const ValueScale shown =
+                m_navigator->restoredScale(scale).value_or(m_axes.valueScale(scale));
             m_axes.setValueScale(
-                scale, zoomed ? *zoomed : FittedScale(m_axes.valueScale(scale), low, high, flatAt),
+                scale, zoomed ? *zoomed : FollowingScale(shown, low, high, follow, flatAt),
                 anyDrawn, separator);
             fitted[static_cast<std::size_t>(scale)] = true;
         }
     }
+    // As for a new recording, the axes take the room of their texts alone.
+    if (follow == ScaleFollow::Fresh)
+        m_axes.releaseRoom();
 }
 
 // Room around the plot for the axes: left and below it, right of it before

@@ -166,6 +166,7 @@ private:
     bool m_placeholder = false; // the design-time grid
     std::array<bool, ColumnCount> m_columnShown{true, true, true, true};
     std::array<bool, ColumnCount> m_switchedOff{};
+    std::array<bool, ColumnCount> m_fittedColumns{}; // drawn at the last fit of the scales
 
     PlotAxes m_axes;
     PlotLines m_lines;

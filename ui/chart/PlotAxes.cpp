@@ -138,7 +138,10 @@ void PlotAxes::setPicture(Slot slot, Picture picture)
         picture.widest = std::max(picture.widest, picture.texts.back().size().width());
     }
     picture.titleText = Prepared(picture.title, m_style.titleFont);
-    m_heldWidth[slot] = picture.shown ? std::max(m_heldWidth[slot], picture.widest) : 0;
+    if (picture.scale >= 0) {
+        qreal &held = m_heldWidth[static_cast<std::size_t>(picture.scale)];
+        held = std::max(held, picture.widest);
+    }
     m_axes[slot] = std::move(picture);
 }
 
@@ -215,13 +218,24 @@ qreal PlotAxes::extent(Slot slot) const
         picture.title.isEmpty() ? 0 : TitleGap + QFontMetricsF(m_style.titleFont).height();
     if (slot == Time)
         return TickLength + TextGap + QFontMetricsF(m_style.labelFont).height() + title;
-    return TickLength + TextGap + m_heldWidth[slot] + title;
+    return TickLength + TextGap + m_heldWidth[static_cast<std::size_t>(picture.scale)] + title;
 }
 
 void PlotAxes::releaseRoom()
 {
-    for (std::size_t slot = 0; slot < SlotCount; ++slot)
-        m_heldWidth[slot] = m_axes[slot].shown ? m_axes[slot].widest : 0;
+    constexpr int ZoomDecimals = 2;
+    const QFontMetricsF metrics(m_style.labelFont);
+    for (int scale = 0; scale < ScaleCount; ++scale) {
+        const auto index = static_cast<std::size_t>(scale);
+        m_heldWidth[index] = 0;
+        if (!m_shown[index])
+            continue;
+        ValueScale zoomed = m_scales[index];
+        zoomed.decimals = std::max(zoomed.decimals, ZoomDecimals);
+        for (const QString &text : ValueTickTexts(zoomed, m_separator))
+            m_heldWidth[index] = std::max(m_heldWidth[index], metrics.horizontalAdvance(text));
+        m_heldWidth[index] = std::max(m_heldWidth[index], m_axes[slotOf(scale)].widest);
+    }
 }
 
 QMarginsF PlotAxes::room() const

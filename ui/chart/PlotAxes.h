@@ -72,8 +72,10 @@ public:
 
     // The room the shown axes take left, right and below the plot, in
     // whole steps of a few pixels. A value axis keeps the widest room its
-    // texts took while it stays shown, so that the plot keeps still while
-    // the view moves; releaseRoom() fits it to the texts again.
+    // texts took, so that the plot keeps still while the view moves;
+    // releaseRoom() fits it to the texts again, with room for two decimals
+    // at the ends of its range, which a zoom into the values in view may
+    // bring.
     QMarginsF room() const;
     void releaseRoom();
     // Where the axis of a shown scale stands beside the plot of the map;
@@ -111,7 +113,7 @@ private:
 
     Style m_style;
     std::array<Picture, SlotCount> m_axes;
-    std::array<qreal, SlotCount> m_heldWidth{}; // of the texts, while shown
+    std::array<qreal, ScaleCount> m_heldWidth{}; // of each value axis's texts
     std::array<ValueScale, ScaleCount> m_scales{};
     std::array<bool, ScaleCount> m_shown{};
     std::array<QString, ScaleCount> m_titles;

@@ -118,6 +118,20 @@ ValueScale ValueScaleWithin(double low, double high)
     return {low, high, step.size, step.decimals};
 }
 
+// The scale shown stays while the values in view still fill most of it, so
+// that the axes keep still while the view moves a little, and need no new
+// labels (benchmarks Zoom and Pan).
+ValueScale FollowingScale(const ValueScale &shown, double low, double high, ScaleFollow follow,
+                          double flatAt)
+{
+    constexpr double LeastFilled = 0.6;
+    const bool inside = shown.low <= low && high <= shown.high;
+    const bool kept =
+        follow == ScaleFollow::Keep
+        || (follow == ScaleFollow::Tighten && high - low >= LeastFilled * (shown.high - shown.low));
+    return inside && kept ? shown : NiceValueScale(low, high, flatAt);
+}
+
 std::vector<double> ValueTicks(const ValueScale &scale)
 {
     std::vector<double> ticks;

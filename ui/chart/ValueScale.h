@@ -42,6 +42,18 @@ std::optional<double> ZeroPlace(const ValueScale &scale);
 // gets NiceValueScale.
 ValueScale ValueScaleWithin(double low, double high);
 
+// How a shown scale follows the values in view when the view changes.
+enum class ScaleFollow {
+    Fresh,   // fitted anew, as for a new recording
+    Keep,    // kept while the values stay inside it: a pan
+    Tighten, // kept while they stay inside and fill most of it: a zoom
+};
+
+// The scale to show for values low..high in view, `shown` before; a new
+// one as NiceValueScale makes it.
+ValueScale FollowingScale(const ValueScale &shown, double low, double high, ScaleFollow follow,
+                          double flatAt = 0.5);
+
 // The multiples of the step from low to high.
 std::vector<double> ValueTicks(const ValueScale &scale);
 

@@ -44,6 +44,8 @@ void Navigator::setRowCount(int rows)
 {
     if (rows == m_visible.rowCount())
         return;
+    m_follow = ScaleFollow::Fresh;
+    m_restoredScales = {};
     m_visible.setRowCount(rows);
     m_history.clear();
 }
@@ -52,27 +54,39 @@ void Navigator::forget()
 {
     m_history.clear();
     m_zoomedScales = {};
+    m_restoredScales = {};
+    m_follow = ScaleFollow::Fresh;
     if (m_visible.isZoomed())
         m_visible.showAll(); // says the view changed
     else
         emit viewChanged();
 }
 
-void Navigator::changeView(RowRange rows, ViewHistory::Step step)
+void Navigator::setRowsFollowed(RowRange rows)
 {
     const RowRange before = m_visible.rows();
+    // Before the range says it changed, for the drawing that follows.
+    m_restoredScales = {};
+    m_follow = rows.last - rows.first == before.last - before.first ? ScaleFollow::Keep
+                                                                    : ScaleFollow::Tighten;
     m_visible.setRows(rows.first, rows.last);
-    if (m_visible.rows() != before)
+}
+
+void Navigator::changeView(RowRange rows, ViewStep step)
+{
+    const View before = currentView();
+    setRowsFollowed(rows);
+    if (m_visible.rows() != before.rows)
         m_history.leave(before, step);
 }
 
 // A drag is one step back, however far it moves.
 void Navigator::dragView(RowRange rows)
 {
-    const RowRange before = m_visible.rows();
-    m_visible.setRows(rows.first, rows.last);
-    if (m_visible.rows() != before && !m_dragNoted) {
-        m_history.leave(before, ViewHistory::Step::Jump);
+    const View before = currentView();
+    setRowsFollowed(rows);
+    if (m_visible.rows() != before.rows && !m_dragNoted) {
+        m_history.leave(before, ViewStep::Jump);
         m_dragNoted = true;
     }
 }
@@ -94,54 +108,61 @@ void Navigator::zoomAround(double anchor, double factor)
     const double newFirst = std::clamp(std::round(anchor - fraction * newDistance), 1.0,
                                        m_visible.rowCount() - newDistance);
     changeView({static_cast<int>(newFirst), static_cast<int>(newFirst + newDistance)},
-               ViewHistory::Step::Zoom);
+               ViewStep::Zoom);
 }
 
 void Navigator::zoomToRows(int first, int last)
 {
-    changeView({first, last}, ViewHistory::Step::Jump);
+    changeView({first, last}, ViewStep::Jump);
 }
 
 void Navigator::panByRows(int rows)
 {
     const auto [first, last] = m_visible.rows();
     const int shift = std::clamp(rows, 1 - first, m_visible.rowCount() - last);
-    changeView({first + shift, last + shift}, ViewHistory::Step::Pan);
+    changeView({first + shift, last + shift}, ViewStep::Pan);
 }
 
 void Navigator::showStart()
 {
     const auto [first, last] = m_visible.rows();
-    changeView({1, 1 + last - first}, ViewHistory::Step::Jump);
+    changeView({1, 1 + last - first}, ViewStep::Jump);
 }
 
 void Navigator::showEnd()
 {
     const auto [first, last] = m_visible.rows();
-    changeView({m_visible.rowCount() - (last - first), m_visible.rowCount()},
-               ViewHistory::Step::Jump);
+    changeView({m_visible.rowCount() - (last - first), m_visible.rowCount()}, ViewStep::Jump);
 }
 
 void Navigator::showWhole()
 {
     if (m_drag != Drag::None)
         endDrag();
-    const bool scalesZoomed =
-        std::any_of(m_zoomedScales.begin(), m_zoomedScales.end(),
-                    [](const std::optional<ValueScale> &scale) { return scale.has_value(); });
+    const View before = currentView();
     m_zoomedScales = {};
-    const RowRange before = m_visible.rows();
-    changeView({1, m_visible.rowCount()}, ViewHistory::Step::Jump);
-    if (scalesZoomed && m_visible.rows() == before)
+    m_restoredScales = {};
+    m_follow = ScaleFollow::Fresh;
+    m_visible.setRows(1, m_visible.rowCount());
+    if (m_visible.rows() != before.rows || m_zoomedScales != before.zoomed)
+        m_history.leave(before, ViewStep::Jump);
+    // Fitted anew even where the rows stay.
+    if (m_visible.rows() == before.rows)
         emit viewChanged();
 }
 
 bool Navigator::showPreviousView()
 {
-    const std::optional<RowRange> previous = m_history.back();
+    const std::optional<View> previous = m_history.back();
     if (!previous)
         return false;
-    m_visible.setRows(previous->first, previous->last);
+    const RowRange before = m_visible.rows();
+    m_zoomedScales = previous->zoomed;
+    std::copy(previous->shown.begin(), previous->shown.end(), m_restoredScales.begin());
+    m_follow = ScaleFollow::Keep;
+    m_visible.setRows(previous->rows.first, previous->rows.last);
+    if (m_visible.rows() == before)
+        emit viewChanged();
     return true;
 }
 
@@ -162,7 +183,12 @@ void Navigator::zoomValueScale(int scale, qreal y, double factor)
     constexpr double WidestRange = 1e15;
     if (!(high - low > size * 1e-7) || !(high - low <= WidestRange))
         return;
+    const View before = currentView();
     m_zoomedScales[index] = ValueScaleWithin(low, high);
+    // The others stay as they are, and so does the axes' room.
+    if (m_follow == ScaleFollow::Fresh)
+        m_follow = ScaleFollow::Keep;
+    m_history.leave(before, ViewStep::ValueZoom);
     emit viewChanged();
 }
 

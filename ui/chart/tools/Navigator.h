@@ -20,7 +20,8 @@ class QWidget;
 QT_END_NAMESPACE
 
 // Where the plot looks: the rows in view (all until a zoom), the views left
-// behind to go back to, and the value scales the user zoomed. Moved by the
+// behind to go back to with their value scales, the value scales the user
+// zoomed, and how the others follow the view. Moved by the
 // wheel, by dragging a band to zoom into, by dragging with the middle button
 // or Ctrl to pan, by the overview strip, and by the window's keys + - = ← →
 // Pos1 Ende Rücktaste Esc. The plot draws what it says.
@@ -41,7 +42,7 @@ public:
     bool isZoomed() const { return m_visible.isZoomed(); }
     // Cut to the grid and widened to VisibleRange::MinRows, without a step
     // to go back to.
-    void setRows(int first, int last) { m_visible.setRows(first, last); }
+    void setRows(int first, int last) { setRowsFollowed({first, last}); }
 
     // factor > 1 zooms in; the row coordinate anchor keeps its place.
     void zoomAround(double anchor, double factor);
@@ -50,9 +51,10 @@ public:
     // The same number of rows at the start or the end of the recording.
     void showStart();
     void showEnd();
-    // The whole recording with every value scale fitted.
+    // The whole recording with every value scale fitted as for a new one.
     void showWhole();
-    // The view before the last zoom, pan or jump; false when there is none.
+    // The view before the last zoom, pan or jump, with the value scales it
+    // showed; false when there is none.
     bool showPreviousView();
     // A new recording: the whole of it, scales fitted, no earlier view.
     void forget();
@@ -61,6 +63,14 @@ public:
     std::optional<ValueScale> zoomedScale(int scale) const
     {
         return m_zoomedScales[static_cast<std::size_t>(scale)];
+    }
+    // How the scales that are not zoomed follow the last change of the view:
+    // kept through a pan, tightened by a zoom, fitted anew by Esc.
+    ScaleFollow scaleFollow() const { return m_follow; }
+    // The scale shown in the view a step back returned to; nullopt otherwise.
+    std::optional<ValueScale> restoredScale(int scale) const
+    {
+        return m_restoredScales[static_cast<std::size_t>(scale)];
     }
     // factor > 1 zooms in; the value at height y keeps its place.
     void zoomValueScale(int scale, qreal y, double factor);
@@ -85,6 +95,15 @@ protected:
 
 private:
     enum class Drag { None, Band, Pan, Overview };
+    using ScaleArray = std::array<ValueScale, PlotMap::ScaleCount>;
+    using ZoomedScales = std::array<std::optional<ValueScale>, PlotMap::ScaleCount>;
+
+    struct View {
+        RowRange rows;
+        ZoomedScales zoomed;
+        ScaleArray shown;
+        friend bool operator==(const View &, const View &) = default;
+    };
 
     void addKeys();
     int rowAt(qreal x) const;
@@ -94,19 +113,24 @@ private:
     bool wheel(QWheelEvent *event);
     void dragOverview(QPointF position);
     // Every change of the view by the user, so that it can be taken back.
-    void changeView(RowRange rows, ViewHistory::Step step);
+    void changeView(RowRange rows, ViewStep step);
     void dragView(RowRange rows);
+    View currentView() const { return {m_visible.rows(), m_zoomedScales, m_scales}; }
+    // Scales follow a view of as many rows as a pan, of others as a zoom.
+    void setRowsFollowed(RowRange rows);
     void endDrag();
     void setBand(const QRectF &band);
 
     QWidget *m_plot;
     VisibleRange m_visible;
-    ViewHistory m_history;
-    std::array<std::optional<ValueScale>, PlotMap::ScaleCount> m_zoomedScales;
+    ViewHistory<View> m_history;
+    ZoomedScales m_zoomedScales;
+    ZoomedScales m_restoredScales;
+    ScaleFollow m_follow = ScaleFollow::Fresh;
     PlotMap m_map;
     PlotMap m_overview;
     std::array<QRectF, PlotMap::ScaleCount> m_valueAxes;
-    std::array<ValueScale, PlotMap::ScaleCount> m_scales{};
+    ScaleArray m_scales{};
 
     Drag m_drag = Drag::None;
     bool m_dragged = false;   // moved past the drag distance since the press
