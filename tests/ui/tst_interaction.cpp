@@ -97,6 +97,8 @@ private slots:
     void valueAxisZoomedFarOut_data();
     void valueAxisZoomedFarOut();
     void helpUntilTheNextKeyOrClick();
+    void focusFrame_data();
+    void focusFrame();
     void accessibleParts();
 
 private:
@@ -795,6 +797,34 @@ void tst_Interaction::valueAxisZoomedFarOut()
     QVERIFY(chart->rect().contains(DataChartProbe::valueAxisRect(*chart, 4).toRect()));
     QTest::keyClick(view(), Qt::Key_Escape);
     QCOMPARE(plot(), area);
+}
+
+void tst_Interaction::focusFrame_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<bool>("framed");
+    QTest::newRow("Tab") << int(Qt::TabFocusReason) << true;
+    QTest::newRow("Shift+Tab") << int(Qt::BacktabFocusReason) << true;
+    QTest::newRow("a click") << int(Qt::MouseFocusReason) << false;
+}
+
+// A frame in the highlight colour along the chart's edge while it has the
+// focus that the keyboard brought; none once the focus leaves.
+void tst_Interaction::focusFrame()
+{
+    QFETCH(int, reason);
+    QFETCH(bool, framed);
+    const QColor highlight = view()->palette().color(QPalette::Highlight);
+    const auto edge = [this] {
+        const QImage shot = view()->grab().toImage();
+        return shot.pixelColor(shot.width() / 2, 0);
+    };
+    view()->clearFocus();
+    view()->setFocus(Qt::FocusReason(reason));
+    QTRY_VERIFY(view()->hasFocus());
+    QCOMPARE(edge(), framed ? highlight : QColor(Qt::white));
+    view()->clearFocus();
+    QCOMPARE(edge(), QColor(Qt::white));
 }
 
 void tst_Interaction::helpUntilTheNextKeyOrClick()

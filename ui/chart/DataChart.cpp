@@ -685,6 +685,36 @@ void DataChart::paintEvent(QPaintEvent *)
         if (m_shortOfMemory)
             paintShortageNote(painter);
     });
+    if (hasFocus() && m_focusFrameShown)
+        paintFocusFrame(painter);
+}
+
+// The keys act on the chart wherever the focus is in its window; the frame
+// tells a keyboard user that Tab has reached it.
+void DataChart::paintFocusFrame(QPainter &painter) const
+{
+    constexpr int FrameWidth = 2;
+    painter.setPen(QPen(palette().color(QPalette::Highlight), FrameWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(FrameWidth / 2.0, FrameWidth / 2.0, -FrameWidth / 2.0,
+                                             -FrameWidth / 2.0));
+}
+
+// As browsers do: a frame for the focus that the keyboard brought, none
+// for a click's; a window coming back to the front keeps what it showed.
+void DataChart::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (event->reason() != Qt::ActiveWindowFocusReason)
+        m_focusFrameShown =
+            event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    update();
+}
+
+void DataChart::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 QString DataChart::plotNote() const

@@ -123,6 +123,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -152,6 +154,7 @@ private:
     void updateDescription();
     void drawKeptLayers();
     void paintShortageNote(QPainter &painter) const;
+    void paintFocusFrame(QPainter &painter) const;
     int valueAxisAt(QPointF position) const; // the scale; -1 for none
     // Shown and not switched off.
     bool isColumnDrawn(int column) const;
@@ -179,6 +182,7 @@ private:
     bool m_stale = true;         // drawn for other cells, rows or size
     bool m_overviewStale = true; // the grid or the shown columns changed
     bool m_shortOfMemory = false;
+    bool m_focusFrameShown = false;      // while the focus is here, brought by Tab
     std::unique_ptr<std::byte[]> m_room; // see reserveRoom
 
     // After the grid, so that they go first.
