@@ -17,6 +17,8 @@
 
 #include <logger/LoggerFile.h>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -184,7 +186,8 @@ void tst_Form1::controlGeometry()
     const int barHeight = Twips::toPixelsY(375, *form);
     QCOMPARE(bar()->geometry(), QRect(0, form->height() - barHeight, form->width(), barHeight));
 
-    for (const QSize outer : {QSize(30000, 20000), QSize(4000, 1500), QSize(17415, 10695)}) {
+    // 7500 x 1500 twips: about the least size the window takes.
+    for (const QSize outer : {QSize(30000, 20000), QSize(7500, 1500), QSize(17415, 10695)}) {
         setOuterSize(outer);
         QCOMPARE(widget->geometry(), expected);
         QCOMPARE(bar()->geometry(), QRect(0, form->height() - barHeight, form->width(), barHeight));
@@ -306,6 +309,9 @@ void tst_Form1::statusTextsReadableAtAnyWidth()
                             u"max_zg=-66.56g max_vz=-1234.56m/s max_h=-16740.12m "_s};
     for (int n = 1; n <= StatusPanelBar::PanelCount; ++n)
         bar()->setPanelText(n, texts[n - 1]);
+    // Narrower than the window's least width, as a window manager that
+    // ignores it may make it.
+    form->setMinimumWidth(std::min(form->minimumWidth(), windowWidth));
     form->resize(windowWidth, form->height());
     QTRY_COMPARE(bar()->width(), windowWidth);
     QCOMPARE(bar()->height(), Twips::toPixelsY(375, *form));

@@ -5,6 +5,7 @@
 #include "window/StatusPanelBar.h"
 #include "window/Twips.h"
 
+#include <QLabel>
 #include <QScreen>
 #include <QTest>
 
@@ -23,6 +24,7 @@ private slots:
     void init() { QVERIFY(openWindow()); }
     void cleanup() { closeWindow(); }
     void opensWithinTheScreen();
+    void leastSizeKeepsEveryControlWhole();
 };
 
 void tst_ScreenFit::opensWithinTheScreen()
@@ -47,6 +49,26 @@ void tst_ScreenFit::opensWithinTheScreen()
     // The status bar lies on the bottom edge, whole.
     QCOMPARE(bar()->geometry(), QRect(0, window.height() - bar()->height(), window.width(),
                                       Twips::toPixelsY(StatusPanelBar::DesignHeightTwips, window)));
+}
+
+// However small the window is made, the button, the boxes and the five
+// panels at their least width stay whole, the boxes above the status bar.
+void tst_ScreenFit::leastSizeKeepsEveryControlWhole()
+{
+    form->resize(1, 1);
+    QTRY_COMPARE(form->size(), form->minimumSize());
+    const QRect client = form->rect();
+    for (const QString &name : {u"Command1"_s, u"chkh"_s, u"chkg"_s}) {
+        const QWidget *control = form->findChild<QWidget *>(name);
+        QVERIFY2(client.contains(control->geometry()), qPrintable(name));
+        QVERIFY2(!control->geometry().intersects(bar()->geometry()), qPrintable(name));
+    }
+    QVERIFY(client.contains(bar()->geometry()));
+    for (int n = 1; n <= StatusPanelBar::PanelCount; ++n) {
+        QVERIFY(bar()->rect().contains(bar()->panel(n)->geometry()));
+        QVERIFY(bar()->panel(n)->width()
+                >= Twips::toPixelsX(StatusPanelBar::PanelMinWidthTwips, *form));
+    }
 }
 
 QTEST_MAIN(tst_ScreenFit)

@@ -24,6 +24,7 @@
 #include <logger/EvaluationResult.h>
 #include <logger/LoggerError.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -96,6 +97,12 @@ Form1::Form1(QWidget *parent, logger::Parallelism parallelism)
     chkg->setObjectName(u"chkg"_s);
     chkg->setGeometry(twipsRect(*this, 5280, 600, 1815, 255));
     chkg->setChecked(true);
+
+    // No smaller than every control whole: the boxes, the five panels at
+    // their least width, the boxes above the status bar. The chart may go:
+    // below 2085 twips of outer height the resize rule keeps its height.
+    setMinimumSize(std::max(chkg->geometry().right() + 1, bar->leastWidth()),
+                   chkg->geometry().bottom() + 1 + bar->height());
 
     setTabOrder(chart, Command1);
     setTabOrder(Command1, bar);

@@ -125,6 +125,12 @@ void StatusPanelBar::placePanels()
     }
 }
 
+int StatusPanelBar::leastWidth() const
+{
+    return PanelCount * Twips::toPixelsX(PanelMinWidthTwips, *this)
+           + (PanelCount - 1) * PanelSpacing;
+}
+
 QLabel *StatusPanelBar::panel(int n) const
 {
     if (n < 1 || n > PanelCount)

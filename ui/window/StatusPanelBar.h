@@ -27,6 +27,8 @@ public:
     QString panelText(int n) const;
 
     QLabel *panel(int n) const; // nullptr outside 1..PanelCount
+    // Room for every panel at its least width.
+    int leastWidth() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
