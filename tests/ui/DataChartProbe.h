@@ -34,6 +34,12 @@ public:
         chart.ensureBuilt();
         return chart.m_axes.valueLabels(PlotAxes::ScaleOf(column));
     }
+    // Where the texts of a column's value axis are drawn.
+    static QList<QRectF> valueTextRects(DataChart &chart, int column)
+    {
+        chart.ensureBuilt();
+        return chart.m_axes.valueTextRects(PlotAxes::ScaleOf(column), chart.m_map);
+    }
     // The texts under the time axis, left to right; the rows between two of
     // them in label mode (rows without times).
     static QStringList timeAxisLabels(DataChart &chart)

@@ -35,6 +35,9 @@ constexpr int DesignRowCount = 512;
 constexpr int Margin = 10;         // around everything, in pixels
 constexpr int OverviewHeight = 34; // the strip of the whole recording
 constexpr int OverviewGap = 6;
+// Showing the whole recording, the strip repeats the plot: it stays only
+// where the plot keeps this height beside it, and comes while zoomed.
+constexpr int LeastPlotHeightBesideOverview = 240;
 constexpr int LegendGap = 8; // between the value axes and the legend's entries
 
 // A whole number from 10 to 90 without meaning: a gentle wave looks calm and
@@ -440,18 +443,21 @@ void DataChart::fitValueScales(RowRange rows)
 // Room around the plot for the axes: left and below it, right of it before
 // the legend, which stands at the right edge, vertically centred. While the
 // rows have times (a recording), the strip of the whole recording under the
-// time axis.
+// time axis, where it earns its height.
 void DataChart::layOut()
 {
     const QMarginsF room = m_axes.room();
     const qreal legendWidth = std::ceil(m_legend.width());
-    const bool overview = m_sampleInterval && m_grid.rowCount() >= 2;
     const int left = Margin + static_cast<int>(room.left());
     const int top = Margin;
     const int right = width() - Margin - static_cast<int>(legendWidth) - LegendGap
                       - static_cast<int>(room.right());
-    const int bottom = height() - Margin - static_cast<int>(room.bottom())
-                       - (overview ? OverviewHeight + OverviewGap : 0);
+    const int bottomWithout = height() - Margin - static_cast<int>(room.bottom());
+    const bool overview =
+        m_sampleInterval && m_grid.rowCount() >= 2
+        && (m_navigator->isZoomed()
+            || bottomWithout - OverviewHeight - OverviewGap - top >= LeastPlotHeightBesideOverview);
+    const int bottom = bottomWithout - (overview ? OverviewHeight + OverviewGap : 0);
     const QRectF plot(left, top, std::max(1, right - left), std::max(1, bottom - top));
     std::array<ValueSpan, PlotMap::ScaleCount> values;
     for (std::size_t scale = 0; scale < values.size(); ++scale) {

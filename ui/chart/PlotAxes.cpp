@@ -331,6 +331,58 @@ void PlotAxes::paintTimeAxis(QPainter &painter, const PlotMap &map) const
     painter.drawLines(lines.data(), static_cast<int>(lines.size()));
 }
 
+// On a low plot, texts at every tick would touch: then every second or
+// fifth tick has one, counted from zero so that zero keeps its text.
+PlotAxes::LabelEvery PlotAxes::labelEvery(const PlotMap &map, const Picture &value) const
+{
+    const auto scale = static_cast<std::size_t>(value.scale);
+    const ValueScale &shown = m_scales[scale];
+    const qreal spacing = std::abs(map.y(scale, shown.step) - map.y(scale, 0));
+    const qreal needed = QFontMetricsF(m_style.labelFont).height() * 1.25;
+    int every = 1;
+    for (const int wider : {2, 5, 10, 20, 50}) {
+        if (spacing * every >= needed)
+            break;
+        every = wider;
+    }
+    return {every, shown.step};
+}
+
+std::vector<std::pair<std::size_t, QRectF>> PlotAxes::placedTexts(const PlotMap &map,
+                                                                  Slot slot) const
+{
+    const Picture &value = m_axes[slot];
+    std::vector<std::pair<std::size_t, QRectF>> placed;
+    if (!value.shown)
+        return placed;
+    const QRectF &plot = map.area();
+    const QRectF rect = slotRect(slot, plot);
+    const bool left = slot == LeftValue;
+    const qreal x = left ? rect.right() : rect.left();
+    const LabelEvery every = labelEvery(map, value);
+    for (std::size_t i = 0; i < value.texts.size(); ++i) {
+        const qreal y = map.y(static_cast<std::size_t>(value.scale), value.ticks[i]);
+        if (y < plot.top() - 0.5 || y > plot.bottom() + 0.5 || !every.labels(value.ticks[i]))
+            continue;
+        const QSizeF size = value.texts[i].size();
+        // Right-aligned left of the plot, left-aligned right of it.
+        const qreal textLeft =
+            left ? x - TickLength - TextGap - size.width() : x + TickLength + TextGap;
+        placed.emplace_back(i, QRectF(QPointF(textLeft, y - size.height() / 2), size));
+    }
+    return placed;
+}
+
+QList<QRectF> PlotAxes::valueTextRects(int scale, const PlotMap &map) const
+{
+    QList<QRectF> rects;
+    if (isValueAxisShown(scale)) {
+        for (const auto &[text, place] : placedTexts(map, slotOf(scale)))
+            rects.append(place);
+    }
+    return rects;
+}
+
 void PlotAxes::paintValueAxis(QPainter &painter, const PlotMap &map, Slot slot) const
 {
     const Picture &value = m_axes[slot];
@@ -343,18 +395,14 @@ void PlotAxes::paintValueAxis(QPainter &painter, const PlotMap &map, Slot slot) 
     const qreal x = left ? rect.right() : rect.left();
     const qreal outwards = left ? -1 : 1;
     std::vector<QLineF> lines{{QPointF(x, plot.top()), QPointF(x, plot.bottom())}};
-    painter.setPen(m_style.labelColour);
-    for (std::size_t i = 0; i < value.texts.size(); ++i) {
-        const qreal y = map.y(static_cast<std::size_t>(value.scale), value.ticks[i]);
-        if (y < plot.top() - 0.5 || y > plot.bottom() + 0.5)
-            continue;
-        lines.emplace_back(QPointF(x, y), QPointF(x + outwards * TickLength, y));
-        const QSizeF size = value.texts[i].size();
-        // Right-aligned left of the plot, left-aligned right of it.
-        const qreal textLeft =
-            left ? x - TickLength - TextGap - size.width() : x + TickLength + TextGap;
-        painter.drawStaticText(QPointF(textLeft, y - size.height() / 2), value.texts[i]);
+    for (const double tick : value.ticks) {
+        const qreal y = map.y(static_cast<std::size_t>(value.scale), tick);
+        if (y >= plot.top() - 0.5 && y <= plot.bottom() + 0.5)
+            lines.emplace_back(QPointF(x, y), QPointF(x + outwards * TickLength, y));
     }
+    painter.setPen(m_style.labelColour);
+    for (const auto &[text, place] : placedTexts(map, slot))
+        painter.drawStaticText(place.topLeft(), value.texts[text]);
     painter.setPen(QPen(value.line.isValid() ? value.line : m_style.lineColour, 0));
     painter.drawLines(lines.data(), static_cast<int>(lines.size()));
     if (value.title.isEmpty())

@@ -13,7 +13,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <QList>
+#include <QRectF>
+
 #include <array>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 QT_BEGIN_NAMESPACE
@@ -54,6 +59,8 @@ public:
     bool isValueAxisShown(int scale) const { return m_shown[static_cast<std::size_t>(scale)]; }
     // The texts of a value axis, bottom to top; none while it is hidden.
     QStringList valueLabels(int scale) const;
+    // Where the texts drawn stand: on a low plot only at some ticks.
+    QList<QRectF> valueTextRects(int scale, const PlotMap &map) const;
     // A hidden axis takes no room; the first shown one draws the grid.
     void setValueScale(int scale, const ValueScale &value, bool shown, QStringView separator);
     // The titles name the columns and their unit; the placeholder numbers of
@@ -103,11 +110,21 @@ private:
         qreal widest = 0; // of the texts
     };
 
+    // Which ticks of a value axis have a text.
+    struct LabelEvery {
+        int every;
+        double step;
+        bool labels(double tick) const { return std::llround(tick / step) % every == 0; }
+    };
+
     Slot slotOf(int scale) const;
     void showValueAxis(int scale);
     void setPicture(Slot slot, Picture picture);
     qreal extent(Slot slot) const;
     QRectF slotRect(Slot slot, const QRectF &plot) const;
+    LabelEvery labelEvery(const PlotMap &map, const Picture &value) const;
+    // The texts of a value axis drawn on the map: their index and place.
+    std::vector<std::pair<std::size_t, QRectF>> placedTexts(const PlotMap &map, Slot slot) const;
     void paintValueAxis(QPainter &painter, const PlotMap &map, Slot slot) const;
     void paintTimeAxis(QPainter &painter, const PlotMap &map) const;
 

@@ -22,6 +22,7 @@ namespace {
 constexpr qreal Padding = 5;
 constexpr qreal ColumnGap = 12;
 constexpr qreal CornerGap = 8; // from the plot's edges
+constexpr qreal CompactFontScale = 0.8;
 
 QStaticText Prepared(const QString &text, const QFont &font)
 {
@@ -162,42 +163,70 @@ void SpanTool::relayOut()
 {
     m_plot->update(paintedRect());
     if (m_span) {
+        // At the top of the plot's part beside the span, the wider one, so
+        // that the span stays seen; in a smaller font where that lets it fit.
+        // Where even that part is too narrow, it reaches out over the axes
+        // and legend on that side to cover as little of the plot as it can.
         const SpanTable shown = table();
-        const QFont font = m_plot->font();
-        m_heading = Prepared(shown.heading, font);
-        m_note = Prepared(shown.note, font);
-        m_cells.clear();
-        m_columnWidths.assign(static_cast<std::size_t>(shown.header.size()), 0);
-        const auto addRow = [&](const QStringList &row) {
-            std::vector<QStaticText> &cells = m_cells.emplace_back();
-            for (qsizetype i = 0; i < row.size() && i < qsizetype(m_columnWidths.size()); ++i) {
-                cells.push_back(Prepared(row[i], font));
-                qreal &width = m_columnWidths[static_cast<std::size_t>(i)];
-                width = std::max(width, cells.back().size().width());
-            }
-        };
-        if (!shown.header.isEmpty())
-            addRow(shown.header);
-        for (const QStringList &row : shown.rows)
-            addRow(row);
-        qreal width = 0;
-        for (const qreal column : m_columnWidths)
-            width += column + ColumnGap;
-        width = std::max({width - ColumnGap, m_heading.size().width(), m_note.size().width()});
-        const qreal line = QFontMetricsF(font).lineSpacing();
-        const auto lines = static_cast<qreal>(1 + m_cells.size() + (shown.note.isEmpty() ? 0 : 1));
-        const QSizeF size(width + 2 * Padding, lines * line + 2 * Padding);
-        // In the top corner farther from the span, so that the span stays seen.
         const QRectF &plot = m_map.area();
-        const qreal middle = (m_map.x(m_span->first) + m_map.x(m_span->last)) / 2;
-        const qreal x = middle < plot.center().x() ? plot.right() - CornerGap - size.width()
-                                                   : plot.left() + CornerGap;
-        m_box = QRectF(QPointF(std::max(x, plot.left()), plot.top() + CornerGap), size);
+        const qreal first = std::clamp(m_map.x(m_span->first), plot.left(), plot.right());
+        const qreal last = std::clamp(m_map.x(m_span->last), plot.left(), plot.right());
+        const bool right = plot.right() - last >= first - plot.left();
+        const qreal besideWidth =
+            (right ? plot.right() - last : first - plot.left()) - 2 * CornerGap;
+        QFont font = m_plot->font();
+        QSizeF size;
+        // Laid out in the chart's font only where it may fit (benchmark
+        // SpanStatistics: a span over the whole plot).
+        if (!(m_fullTableWidth > besideWidth)) {
+            size = layOutTable(shown, font);
+            m_fullTableWidth = size.width();
+        }
+        if (size.isEmpty() || size.width() > besideWidth) {
+            font.setPointSizeF(font.pointSizeF() * CompactFontScale);
+            size = layOutTable(shown, font);
+        }
+        qreal x = right ? plot.right() - CornerGap - size.width() : plot.left() + CornerGap;
+        if (size.width() > besideWidth) {
+            const QRectF chart = m_plot->rect();
+            x = right ? std::max(chart.left(), chart.right() - CornerGap - size.width())
+                      : std::min(chart.left() + CornerGap, chart.right() - size.width());
+        }
+        m_box = QRectF(QPointF(x, plot.top() + CornerGap), size);
     } else {
         m_box = {};
+        m_fullTableWidth = 0;
     }
     m_plot->update(paintedRect());
     emit changed();
+}
+
+QSizeF SpanTool::layOutTable(const SpanTable &shown, const QFont &font)
+{
+    m_tableFont = font;
+    m_heading = Prepared(shown.heading, font);
+    m_note = Prepared(shown.note, font);
+    m_cells.clear();
+    m_columnWidths.assign(static_cast<std::size_t>(shown.header.size()), 0);
+    const auto addRow = [&](const QStringList &row) {
+        std::vector<QStaticText> &cells = m_cells.emplace_back();
+        for (qsizetype i = 0; i < row.size() && i < qsizetype(m_columnWidths.size()); ++i) {
+            cells.push_back(Prepared(row[i], font));
+            qreal &width = m_columnWidths[static_cast<std::size_t>(i)];
+            width = std::max(width, cells.back().size().width());
+        }
+    };
+    if (!shown.header.isEmpty())
+        addRow(shown.header);
+    for (const QStringList &row : shown.rows)
+        addRow(row);
+    qreal width = 0;
+    for (const qreal column : m_columnWidths)
+        width += column + ColumnGap;
+    width = std::max({width - ColumnGap, m_heading.size().width(), m_note.size().width()});
+    const qreal line = QFontMetricsF(font).lineSpacing();
+    const auto lines = static_cast<qreal>(1 + m_cells.size() + (shown.note.isEmpty() ? 0 : 1));
+    return {width + 2 * Padding, lines * line + 2 * Padding};
 }
 
 void SpanTool::paintLayer(QPainter &painter, PlotLayer layer) const
@@ -224,8 +253,8 @@ void SpanTool::paintLayer(QPainter &painter, PlotLayer layer) const
         return;
     PaintTipBox(painter, m_box, palette);
     // The font the texts were laid out in, or they are laid out again.
-    painter.setFont(m_plot->font());
-    const qreal line = QFontMetricsF(m_plot->font()).lineSpacing();
+    painter.setFont(m_tableFont);
+    const qreal line = QFontMetricsF(m_tableFont).lineSpacing();
     QPointF at = m_box.topLeft() + QPointF(Padding, Padding);
     painter.drawStaticText(at, m_heading);
     at.ry() += line;

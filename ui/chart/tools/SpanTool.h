@@ -25,8 +25,8 @@ class ChartGrid;
 // the view), its edges dragged, moved by Shift + drag inside it or
 // Shift + ← →, its end by Ctrl + Shift + ← →, cleared by Entf or a Shift
 // click. Drawn as a tinted band under grid and lines, which stay as clear as
-// outside it, and a box with its table in the top corner of the plot away
-// from it. The table's figures come from the grid's blocks, made again only
+// outside it, and a box with its table at the top of the plot beside it
+// (see relayOut). The table's figures come from the grid's blocks, made again only
 // when the cells change.
 class SpanTool : public QObject, public PlotOverlay {
     Q_OBJECT
@@ -44,6 +44,8 @@ public:
     void clear();
     // The table shown for the span; empty without one.
     SpanTable table() const;
+    // Where its box stands; empty without a span.
+    QRectF tableBox() const { return m_box; }
 
     // The cells changed: the figures too.
     void gridChanged();
@@ -78,6 +80,8 @@ private:
     void paintBand(QPainter &painter, const QRectF &band) const;
     // Lays out the table and its box again; repaints what changed.
     void relayOut();
+    // The table's texts laid out in a font; the size of its box.
+    QSizeF layOutTable(const SpanTable &shown, const QFont &font);
     QRect paintedRect() const;
 
     QWidget *m_plot;
@@ -102,6 +106,10 @@ private:
 
     // The box as laid out for the table shown.
     QRectF m_box;
+    QFont m_tableFont; // that the texts were laid out in
+    // The table's width when last laid out in the chart's font: beside a
+    // narrower part of the plot it goes compact at once.
+    qreal m_fullTableWidth = 0;
     QStaticText m_heading;
     std::vector<std::vector<QStaticText>> m_cells; // the header first
     QStaticText m_note;
