@@ -7,13 +7,13 @@ using namespace Qt::Literals::StringLiterals;
 QList<HelpEntry> ChartHelpEntries()
 {
     return {
-        {u"Mausrad, + und −"_s, u"Zeitachse zoomen"_s},
+        {u"Mausrad, + (auch =) und −"_s, u"Zeitachse zoomen"_s},
         {u"Mausrad über einer Werteachse"_s, u"nur diese Achse zoomen"_s},
         {u"Ziehen mit der linken Maustaste"_s, u"auf den gezogenen Bereich zoomen"_s},
         {u"Ziehen mit der mittleren Maustaste, Strg + Ziehen, ← →"_s, u"verschieben"_s},
         {u"Pos1, Ende"_s, u"zum Anfang, zum Ende"_s},
-        {u"Rücktaste"_s, u"vorige Ansicht"_s},
-        {u"Doppelklick, Esc"_s, u"ganze Aufzeichnung, alle Achsen eingepasst"_s},
+        {u"Rücktaste"_s, u"vorige Ansicht samt ihren Achsen"_s},
+        {u"Doppelklick, Esc"_s, u"ganze Aufzeichnung, alle Achsen wie nach dem Laden"_s},
         {u"Übersicht unter der Zeitachse ziehen oder klicken"_s, u"Ausschnitt verschieben"_s},
         {u"Umschalt + Ziehen, M"_s, u"Spanne messen (M: in der Mitte der Ansicht)"_s},
         {u"Ziehen an einem Rand der Spanne"_s, u"den Rand verschieben"_s},
@@ -25,6 +25,7 @@ QList<HelpEntry> ChartHelpEntries()
         {u"„Höhe“ oder „Geschwindigkeit“ ausgeschaltet"_s,
          u"h bzw. V nicht gezeichnet; Legende, Anzeige und Spanne sagen „aus“"_s},
         {u"Zeiger über dem Diagramm"_s, u"Werte am nächsten Datensatz"_s},
+        {u"Tab"_s, u"Tastaturfokus zum Diagramm, ein Rahmen zeigt ihn"_s},
         {u"F1, ?"_s, u"diese Hilfe; die nächste Taste oder ein Klick schließt sie"_s},
     };
 }
