@@ -173,7 +173,7 @@ private:
     PlotAxes m_axes;
     PlotLines m_lines;
     MissingMarks m_missing;
-    QStringList m_withoutValues; // "x: kein gültiger Wert" of each shown column
+    QStringList m_withoutValues; // "x: kein gültiger Wert" of each drawn column
     PlotLegend m_legend;
     OverviewStrip m_overview;
     PlotMap m_map;
