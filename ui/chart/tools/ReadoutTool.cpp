@@ -288,7 +288,8 @@ void ReadoutTool::update()
     for (const QString &line : lines)
         widest = std::max(widest, metrics.horizontalAdvance(line));
     const QSizeF size(widest + 2 * Padding + KeySize + KeyGap,
-                      (lines.size() - 1) * metrics.lineSpacing() + metrics.height() + 2 * Padding);
+                      static_cast<qreal>(lines.size() - 1) * metrics.lineSpacing()
+                          + metrics.height() + 2 * Padding);
     // Right of the pointer, or left of it where the plot ends; the keyboard's
     // cursor has it at the top.
     const QPointF anchor = m_hover ? *m_hover : QPointF(m_lineX, plot.top());
