@@ -54,7 +54,7 @@ DataChart &ChartOf(QWidget &window)
 
 // The chart's keys are shortcuts of the window: the action a key press
 // would trigger, triggered, as the window need not be active here.
-void PressChartKey(QWidget &window, Qt::Key key)
+void PressChartKey(QWidget &window, QKeyCombination key)
 {
     const QList<QAction *> actions = ChartOf(window).actions();
     for (QAction *action : actions) {

@@ -26,7 +26,7 @@ void ClickChild(QWidget &window, const QString &objectName);
 
 // Presses and releases a key on the window's chart, as the user would with
 // the chart focused.
-void PressChartKey(QWidget &window, Qt::Key key);
+void PressChartKey(QWidget &window, QKeyCombination key);
 
 // Moves the mouse pointer over the window's chart to a fraction of the
 // plot's width, halfway down, as a hand would.

@@ -298,8 +298,9 @@ void SpanStatistics(benchmark::State &state)
     CountRecords(state);
 }
 
-// The pointer resting at one row of the whole recording, then at another:
-// the readout's text of the row and its box, to its paint.
+// The pointer resting at one place of the whole recording, then at another:
+// the readout's text of the pixel column there (the extremes of about a
+// thousand records at 1,000,000, of a few at 8190) and its box, to its paint.
 void Readout(benchmark::State &state)
 {
     const std::unique_ptr<Form1> window = LoadedWindow(state);
@@ -310,6 +311,26 @@ void Readout(benchmark::State &state)
         bench::HoverChart(*window, fraction);
         bench::PaintCompletely(*window);
         fraction = 1 - fraction;
+    }
+    CountRecords(state);
+}
+
+// The key N brings the view to the largest |Z| with the readout on it, Shift
+// + N to the extreme before, in turn, each to its paint: the extremes found
+// in the whole recording, then a zoomed view drawn.
+void JumpToExtreme(benchmark::State &state)
+{
+    const std::unique_ptr<Form1> window = LoadedWindow(state);
+    if (!window)
+        return;
+    bench::PressChartKey(*window, Qt::Key_N);
+    bench::PaintCompletely(*window);
+    for (auto _ : state) {
+        for (const QKeyCombination key :
+             {QKeyCombination(Qt::SHIFT | Qt::Key_N), QKeyCombination(Qt::Key_N)}) {
+            bench::PressChartKey(*window, key);
+            bench::PaintCompletely(*window);
+        }
     }
     CountRecords(state);
 }
@@ -383,6 +404,7 @@ BENCHMARK(Zoom)->Apply(BothSizes);
 BENCHMARK(Pan)->Apply(BothSizes);
 BENCHMARK(SpanStatistics)->Apply(BothSizes);
 BENCHMARK(Readout)->Apply(BothSizes);
+BENCHMARK(JumpToExtreme)->Apply(BothSizes);
 // Each iteration starts a process: a few are enough, and repetitions add more.
 BENCHMARK(NewProcessLoad)
     ->ArgsProduct({{static_cast<std::int64_t>(LargeRecords)}, {0, 1}})
@@ -458,6 +480,11 @@ const Goal goals[] = {
     {"Zoom(1M) / Zoom(8190)", "Zoom/1000000", 1, "Zoom/8190", 1, 1.5, Checked::TwoCores},
     {"Pan(1M) / Pan(8190)", "Pan/1000000", 1, "Pan/8190", 1, 1.5, Checked::TwoCores},
     {"Readout(1M) / Readout(8190)", "Readout/1000000", 1, "Readout/8190", 1, 1.5,
+     Checked::TwoCores},
+    // A jump draws a zoomed view, as a zoom does; finding the extremes adds
+    // little to it.
+    {"JumpToExtreme(1M) / Zoom(1M)", "JumpToExtreme/1000000", 1, "Zoom/1000000", 1, 1.5},
+    {"JumpToExtreme(1M) / (8190)", "JumpToExtreme/1000000", 1, "JumpToExtreme/8190", 1, 1.5,
      Checked::TwoCores},
 };
 

@@ -86,7 +86,12 @@ public:
         return chart.m_axes.valueAxisRect(PlotAxes::ScaleOf(column), chart.m_map.area());
     }
 
-    static QString plotNote(DataChart &chart) { return chart.plotNote(); }
+    // The words over the plot: no records, a series without any valid sample.
+    static QString plotNote(DataChart &chart)
+    {
+        chart.ensureBuilt();
+        return chart.plotNote();
+    }
     static QString legendEntryText(DataChart &chart, int column)
     {
         return chart.legendEntryText(column);

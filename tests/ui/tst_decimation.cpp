@@ -1,4 +1,6 @@
 #include "chart/Decimation.h"
+#include "chart/MissingRuns.h"
+#include "chart/RowExtremes.h"
 
 #include <QTest>
 
@@ -7,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -35,6 +38,10 @@ private slots:
     void blockRangesGiveTheSamePoints();
     void rangeOfRowsFromBlocksAndGroups_data();
     void rangeOfRowsFromBlocksAndGroups();
+    void extremesOfRowsAsValueByValue_data();
+    void extremesOfRowsAsValueByValue();
+    void missingRunsCoverEachMissingRow_data();
+    void missingRunsCoverEachMissingRow();
 };
 
 void tst_Decimation::decimationKeepsSingleRowSpike_data()
@@ -313,6 +320,87 @@ void tst_Decimation::rangeOfRowsFromBlocksAndGroups()
         QCOMPARE(range.low, expected.low);
         QCOMPARE(range.high, expected.high);
     }
+}
+
+void tst_Decimation::extremesOfRowsAsValueByValue_data()
+{
+    QTest::addColumn<int>("begin");
+    QTest::addColumn<int>("end");
+    QTest::newRow("whole column") << 0 << 100000;
+    QTest::newRow("inside one block") << 33 << 60;
+    QTest::newRow("partial blocks at both ends") << 1490 << 50100;
+    QTest::newRow("around the missing rows only") << 70000 << 70100;
+}
+
+// The first row holding each extreme, missing samples never taken, with the
+// block ranges as without them.
+void tst_Decimation::extremesOfRowsAsValueByValue()
+{
+    QFETCH(int, begin);
+    QFETCH(int, end);
+    std::vector<double> values(100000);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = i % 83 == 0 ? Empty : std::round(10 * std::sin(static_cast<double>(i) * 1e-3));
+    values[50001] = 90; // missing, the largest cell
+    values[70050] = -90;
+    values[1500] = -20;
+    logger::RowSet missing;
+    missing.reset(values.size());
+    for (const std::size_t row : {50002, 70051, 70052})
+        missing.insert(row);
+    std::vector<ValueRange> blocks(BlockRangeCount(values.size()));
+    FindBlockRanges(values, blocks);
+
+    std::optional<std::size_t> lowest, highest;
+    for (auto i = static_cast<std::size_t>(begin); i < static_cast<std::size_t>(end); ++i) {
+        if (std::isnan(values[i]) || missing.contains(i + 1))
+            continue;
+        if (!lowest || values[i] < values[*lowest])
+            lowest = i;
+        if (!highest || values[i] > values[*highest])
+            highest = i;
+    }
+    for (const std::span<const ValueRange> ranges :
+         {std::span<const ValueRange>(blocks), std::span<const ValueRange>()}) {
+        const RowExtremes e = ExtremesOfRows(values, ranges, missing, begin, end);
+        QVERIFY(e.found);
+        QCOMPARE(e.lowest, *lowest);
+        QCOMPARE(e.highest, *highest);
+        QCOMPARE(e.missing, CountMissing(missing, begin, end));
+    }
+}
+
+void tst_Decimation::missingRunsCoverEachMissingRow_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QList<int>>("missingRows");
+    QTest::addColumn<QList<int>>("expected"); // first, last pixel column of each run
+    // 1,000,000 rows over 1000 pixel columns: a column a thousand rows.
+    QTest::newRow("one in a million") << 1000000 << QList<int>{500001} << QList<int>{500, 500};
+    QTest::newRow("neighbouring columns join")
+        << 1000000 << QList<int>{1, 1500, 2500} << QList<int>{0, 2};
+    QTest::newRow("last row") << 1000000 << QList<int>{1000000} << QList<int>{999, 999};
+    // 11 rows, 100 pixels apart: half a row either side.
+    QTest::newRow("records apart") << 11 << QList<int>{3, 4, 9} << QList<int>{150, 349, 750, 849};
+    QTest::newRow("none") << 11 << QList<int>{} << QList<int>{};
+}
+
+void tst_Decimation::missingRunsCoverEachMissingRow()
+{
+    QFETCH(int, rows);
+    QFETCH(QList<int>, missingRows);
+    QFETCH(QList<int>, expected);
+    logger::RowSet missing;
+    missing.reset(static_cast<std::size_t>(rows));
+    for (const int row : missingRows)
+        missing.insert(static_cast<std::size_t>(row));
+    const PlotMap map(QRectF(0, 0, 1000, 100), {1, double(rows)}, {});
+    QList<int> runs;
+    for (const PixelRun &run : MissingRuns(missing, map, 1, rows))
+        runs << run.first << run.last;
+    QCOMPARE(runs, expected);
+    QCOMPARE(CountMissing(missing, 0, static_cast<std::size_t>(rows)),
+             static_cast<std::size_t>(missingRows.size()));
 }
 
 QTEST_MAIN(tst_Decimation)

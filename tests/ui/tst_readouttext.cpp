@@ -62,6 +62,8 @@ class tst_ReadoutText : public QObject {
 private slots:
     void readout_data();
     void readout();
+    void columnReadout_data();
+    void columnReadout();
     void spanTable();
 };
 
@@ -125,6 +127,52 @@ void tst_ReadoutText::readout()
     QCOMPARE(ReadoutText(grid, row, format), expected);
 }
 
+void tst_ReadoutText::columnReadout_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<RowFormat>("format");
+    QTest::addColumn<QString>("expected");
+    const RowFormat format = Format();
+    // Each extreme at the first row holding it; an empty cell is no value.
+    QTest::newRow("every row") << 1 << 5 << format
+                               << u"0,01 s – 0,05 s · Datensätze 1–5\n"
+                                  u"Z: Max 12,75 m/s² (1,30 g) bei 0,01 s · Datensatz 1\n"
+                                  u"Z: Min -3,82 m/s² (-0,39 g) bei 0,04 s · Datensatz 4\n"
+                                  u"x: Max 2,55 m/s² (0,26 g) bei 0,05 s · Datensatz 5\n"
+                                  u"x: Min -1,27 m/s² (-0,13 g) bei 0,01 s · Datensatz 1\n"
+                                  u"x: 1 Wert fehlt\n"
+                                  u"V: Max 1,000 m/s bei 0,05 s · Datensatz 5\n"
+                                  u"V: Min 0,000 m/s bei 0,03 s · Datensatz 3\n"
+                                  u"h: Max 2,50 m bei 0,04 s · Datensatz 4\n"
+                                  u"h: Min 0,00 m bei 0,01 s · Datensatz 1"_s;
+    // x's missing sample holds 0, the smallest value of the rows: never read.
+    RowFormat xOnly = format;
+    xOnly.drawn = {false, true, false, false};
+    QTest::newRow("a missing sample is no extreme")
+        << 3 << 4 << xOnly
+        << u"0,03 s – 0,04 s · Datensätze 3–4\n"
+           u"x: Max 1,27 m/s² (0,13 g) bei 0,04 s · Datensatz 4\n"
+           u"x: Min 1,27 m/s² (0,13 g) bei 0,04 s · Datensatz 4\n"
+           u"x: 1 Wert fehlt"_s;
+    RowFormat labels = xOnly;
+    labels.sampleInterval = 0;
+    QTest::newRow("rows without times: the labels")
+        << 1 << 2 << labels
+        << u"t1 – t2\nx: Max 0,00 m/s² (0,00 g) bei t2\nx: Min -1,27 m/s² (-0,13 g) bei t1"_s;
+}
+
+void tst_ReadoutText::columnReadout()
+{
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(RowFormat, format);
+    QFETCH(QString, expected);
+    ChartGrid grid;
+    FillRecording(grid);
+    QCOMPARE(ColumnReadoutText(grid, first, last, format), expected);
+}
+
 // Δt from the rows' times; each drawn column with both ends, difference,
 // min, max, mean and RMS, accelerations in g too; missing samples and empty
 // cells left out and counted.
@@ -135,20 +183,26 @@ void tst_ReadoutText::spanTable()
     const GridSummary summary(grid);
     const SpanTable table = SpanTableOf(grid, summary, 1, 5, Format());
     QCOMPARE(table.heading, u"Spanne 0,01 s – 0,05 s · Δt = 0,04 s · Datensätze 1–5"_s);
-    QCOMPARE(table.header, QStringList({QString(), u"Anfang"_s, u"Ende"_s, u"Differenz"_s, u"Min"_s,
-                                        u"Max"_s, u"Mittel"_s, u"RMS"_s}));
+    QCOMPARE(table.header,
+             QStringList({QString(), u"Anfang"_s, u"Ende"_s, u"Differenz"_s, u"Min"_s, u"Max"_s,
+                          u"Mittel"_s, u"RMS"_s, u"Min bei"_s, u"Max bei"_s}));
     QCOMPARE(table.rows.size(), std::size_t{6});
-    QCOMPARE(table.rows[0], QStringList({u"Z in m/s²"_s, u"12,75"_s, u"0,00"_s, u"-12,75"_s,
-                                         u"-3,82"_s, u"12,75"_s, u"6,63"_s, u"9,71"_s}));
+    // Z's max first at row 1 of the two rows holding it.
+    QCOMPARE(table.rows[0],
+             QStringList({u"Z in m/s²"_s, u"12,75"_s, u"0,00"_s, u"-12,75"_s, u"-3,82"_s,
+                          u"12,75"_s, u"6,63"_s, u"9,71"_s, u"0,04 s"_s, u"0,01 s"_s}));
     QCOMPARE(table.rows[1].first(), u"Z in g"_s);
     QCOMPARE(table.rows[1][1], u"1,30"_s);
+    QCOMPARE(table.rows[1].size(), 8);
     // x: its missing sample left out of mean and RMS: (−1.27491 + 0 + 1.27491 + 2.54982) / 4.
-    QCOMPARE(table.rows[2], QStringList({u"x in m/s²"_s, u"-1,27"_s, u"2,55"_s, u"3,82"_s,
-                                         u"-1,27"_s, u"2,55"_s, u"0,64"_s, u"1,56"_s}));
+    QCOMPARE(table.rows[2],
+             QStringList({u"x in m/s²"_s, u"-1,27"_s, u"2,55"_s, u"3,82"_s, u"-1,27"_s, u"2,55"_s,
+                          u"0,64"_s, u"1,56"_s, u"0,01 s"_s, u"0,05 s"_s}));
     QCOMPARE(table.rows[4].first(), u"V in m/s"_s);
     // h: the empty last cell has no value, so no difference either.
-    QCOMPARE(table.rows[5], QStringList({u"h in m"_s, u"0,00"_s, u"fehlt"_s, u"–"_s, u"0,00"_s,
-                                         u"2,50"_s, u"1,18"_s, u"1,68"_s}));
+    QCOMPARE(table.rows[5],
+             QStringList({u"h in m"_s, u"0,00"_s, u"fehlt"_s, u"–"_s, u"0,00"_s, u"2,50"_s,
+                          u"1,18"_s, u"1,68"_s, u"0,01 s"_s, u"0,04 s"_s}));
     QCOMPARE(table.note, u"Ohne fehlende Werte: x 1, h 1"_s);
     QVERIFY(table.spoken().startsWith(table.heading + u". Z in m/s²: Anfang 12,75, Ende 0,00"_s));
 

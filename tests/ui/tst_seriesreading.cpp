@@ -264,8 +264,10 @@ void tst_SeriesReading::untimedRecordingCountsRecords()
     QCOMPARE(ticks.removeDuplicates(), 0);
     for (const QString &tick : ticks)
         QVERIFY(tick.toInt() >= 1);
-    QVERIFY2(readoutAt(*chart, 0.5).startsWith(u"Datensatz "_s),
-             qPrintable(DataChartProbe::readout(*chart).text()));
+    // A record, or the records of a pixel column.
+    const QString readout = readoutAt(*chart, 0.5);
+    QVERIFY2(readout.startsWith(u"Datensatz "_s) || readout.startsWith(u"Datensätze "_s),
+             qPrintable(readout));
     QVERIFY(DataChartProbe::readout(*chart).text().contains(RowFormat::untimedText()));
     SpanTool &span = DataChartProbe::span(*chart);
     span.markSpan(100, 300);

@@ -93,7 +93,7 @@ void tst_SpanStatistics::smallSpans()
 
 // A million rows, summed in blocks on several threads, give the figures of
 // one pass over them, for any span, missing samples and empty cells across
-// the blocks' edges left out alike.
+// the blocks' edges left out alike; min and max at the first row holding them.
 void tst_SpanStatistics::millionRowsInParts()
 {
     constexpr std::size_t Rows = 1'000'000;
@@ -130,6 +130,14 @@ void tst_SpanStatistics::millionRowsInParts()
         return Expected{std::nullopt, std::nullopt, count,   last - first + 1 - count,
                         low,          high,         sum / n, std::sqrt(squares / n)};
     };
+    // Where a measured value first occurs; a missing sample's 0 never does.
+    const auto firstRowOf = [&](double value, std::size_t first, std::size_t last) {
+        for (std::size_t r = first; r <= last; ++r) {
+            if (!missing.contains(r) && values[r - 1] == value)
+                return r;
+        }
+        return std::size_t{0};
+    };
     for (const std::size_t parts : {std::size_t{1}, std::size_t{7}}) {
         const ColumnSummary summary(values, missing, logger::Parallelism{parts});
         for (const auto &[first, last] : {std::pair<std::size_t, std::size_t>{1, Rows},
@@ -144,6 +152,8 @@ void tst_SpanStatistics::millionRowsInParts()
             QCOMPARE(s.missing, last / 997 - (first - 1) / 997);
             QCOMPARE(s.min, e.min);
             QCOMPARE(s.max, e.max);
+            QCOMPARE(s.minRow, firstRowOf(e.min, first, last));
+            QCOMPARE(s.maxRow, firstRowOf(e.max, first, last));
             QVERIFY(std::abs(s.mean - e.mean) < 1e-9);
             QVERIFY(std::abs(s.rms - e.rms) < 1e-9);
         }

@@ -24,7 +24,10 @@ QList<HelpEntry> ChartHelpEntries()
         {u"Linien"_s, u"Z dünn, x gestrichelt, V breit mit weißem, h breit mit dunklem Rand"_s},
         {u"„Höhe“ oder „Geschwindigkeit“ ausgeschaltet"_s,
          u"h bzw. V nicht gezeichnet; Legende, Anzeige und Spanne sagen „aus“"_s},
-        {u"Zeiger über dem Diagramm"_s, u"Werte am nächsten Datensatz"_s},
+        {u"Zeiger über dem Diagramm"_s,
+         u"Min und Max je Reihe in der Pixelspalte mit Zeit; nah: ein Datensatz"_s},
+        {u"Strg + ← →"_s, u"Ablesung um eine Pixelspalte oder einen Datensatz verschieben"_s},
+        {u"N, Umschalt + N"_s, u"größte Beschleunigung, dann Min und Max je Reihe, vor / zurück"_s},
         {u"Tab"_s, u"Tastaturfokus zum Diagramm, ein Rahmen zeigt ihn"_s},
         {u"F1, ?"_s, u"diese Hilfe; die nächste Taste oder ein Klick schließt sie"_s},
     };

@@ -85,7 +85,7 @@ ValueRange FiniteRangeOfRows(std::span<const double> values, std::span<const Val
 } // namespace
 
 DataChart::DataChart(QWidget *parent, logger::Parallelism parallelism)
-    : QWidget(parent), m_grid(parallelism), m_overview(LineColours())
+    : QWidget(parent), m_grid(parallelism), m_missing(LineColours()), m_overview(LineColours())
 {
     InstallChartAccessibility();
     setAccessibleName(u"Diagramm"_s);
@@ -123,6 +123,8 @@ void DataChart::createTools()
     const auto describe = [this] { RunOrNoteShortage(this, [this] { updateDescription(); }); };
     connect(m_span.get(), &SpanTool::changed, this, describe);
     connect(m_readout.get(), &ReadoutTool::changed, this, describe);
+    connect(m_readout.get(), &ReadoutTool::viewWanted, m_navigator.get(), &Navigator::zoomToRows);
+    connect(m_span.get(), &SpanTool::extremeChosen, m_readout.get(), &ReadoutTool::showRow);
     connect(m_help.get(), &HelpTool::shownChanged, this, [this](bool shown) {
         RunOrNoteShortage(this, [this, shown] { m_readout->setSuppressed(shown); });
     });
@@ -196,12 +198,14 @@ void DataChart::setRowCount(int rows)
     // Its figures are made again with the drawing; a shortage here only
     // leaves them for then.
     RunOrNoteShortage(this, [this] { m_span->gridChanged(); });
+    m_readout->gridChanged();
 }
 
 void DataChart::redraw()
 {
     m_overviewStale = true;
     RunOrNoteShortage(this, [this] { m_span->gridChanged(); });
+    m_readout->gridChanged();
     rebuild();
 }
 
@@ -226,6 +230,7 @@ void NoteMemoryShortage(QWidget *chart) noexcept
 void DataChart::resetView()
 {
     m_span->clear();
+    m_readout->clearCursor();
     m_navigator->forget(); // draws anew
 }
 
@@ -372,7 +377,10 @@ void DataChart::build()
     if (m_map.area() != before)
         m_axes.fitTime(m_grid, rows, m_navigator->span(), static_cast<int>(m_map.area().width()),
                        m_format);
+    // Times read out to the precision of the ticks.
+    m_format.timeDecimals = std::max(m_format.timeDecimals, m_axes.timeDecimals());
     reduceLines(rows);
+    markMissing(rows);
     updateOverview();
     handMapsToTools();
     update();
@@ -501,6 +509,23 @@ void DataChart::reduceLines(RowRange rows)
     m_lines.setLines(std::move(points), m_map);
 }
 
+// Where the shown columns' missing samples lie, in the plot's pixel columns;
+// a column without a single measured value says so.
+void DataChart::markMissing(RowRange rows)
+{
+    std::vector<std::vector<PixelRun>> runs(ColumnCount);
+    m_withoutValues.clear();
+    for (int column = 1; column <= ColumnCount; ++column) {
+        if (!isColumnDrawn(column))
+            continue;
+        const logger::RowSet &missing = m_grid.missingSamples(column);
+        runs[Index(column)] = MissingRuns(missing, m_map, rows.first, rows.last);
+        if (AllMissing(missing, static_cast<std::size_t>(m_grid.rowCount())))
+            m_withoutValues.append(columnLabel(column) + u": kein gültiger Wert"_s);
+    }
+    m_missing.setRuns(std::move(runs), m_map.devicePixelRatio());
+}
+
 // The whole recording in the strip, reduced again only when the grid, the
 // shown columns or the strip's width changed.
 void DataChart::updateOverview()
@@ -528,6 +553,13 @@ void DataChart::updateOverview()
         }
     }
     m_overview.setLines(std::move(whole), m_grid.rowCount());
+    std::vector<std::vector<PixelRun>> missing(ColumnCount);
+    for (int column = 1; column <= ColumnCount; ++column) {
+        if (isColumnDrawn(column))
+            missing[Index(column)] =
+                MissingRuns(m_grid.missingSamples(column), m_overview.map(), 1, m_grid.rowCount());
+    }
+    m_overview.setMissing(std::move(missing));
     m_overviewStale = false;
 }
 
@@ -659,7 +691,9 @@ void DataChart::drawKeptLayers()
         QPainter painter(&m_kept);
         m_axes.paintGrid(painter, m_map);
     }
+    m_missing.paintTint(m_kept, m_map);
     m_lines.draw(m_kept);
+    m_missing.paintLanes(m_kept, m_map.area());
     QPainter painter(&m_kept);
     paintPlotNote(painter);
     m_axes.paintAxes(painter, m_map);
@@ -723,13 +757,15 @@ void DataChart::focusOutEvent(QFocusEvent *event)
     update();
 }
 
+// No records, or a series without any valid sample.
 QString DataChart::plotNote() const
 {
-    return m_placeholder || m_grid.rowCount() > 0 ? QString()
-                                                  : u"Die Datei enthält keine Datensätze."_s;
+    if (!m_placeholder && m_grid.rowCount() == 0)
+        return u"Die Datei enthält keine Datensätze."_s;
+    return m_withoutValues.join(u'\n');
 }
 
-// A recording without records gets a word where its lines would be.
+// Where the lines would be, or over the zero lines of the missing samples.
 void DataChart::paintPlotNote(QPainter &painter) const
 {
     const QString note = plotNote();

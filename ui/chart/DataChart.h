@@ -4,10 +4,12 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include "ChartAccessible.h"
 #include "ChartGrid.h"
+#include "MissingMarks.h"
 #include "OverviewStrip.h"
 #include "PlotAxes.h"
 #include "PlotLayers.h"
@@ -148,6 +150,7 @@ private:
     void fitValueScales(RowRange rows);
     void layOut();
     void reduceLines(RowRange rows);
+    void markMissing(RowRange rows);
     void updateOverview();
     void handMapsToTools();
     RowFormat rowFormat() const;
@@ -173,6 +176,8 @@ private:
 
     PlotAxes m_axes;
     PlotLines m_lines;
+    MissingMarks m_missing;
+    QStringList m_withoutValues; // "x: kein gültiger Wert" of each drawn column
     PlotLegend m_legend;
     OverviewStrip m_overview;
     PlotMap m_map;

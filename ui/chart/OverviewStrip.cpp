@@ -9,9 +9,19 @@
 #include <limits>
 #include <utility>
 
+namespace {
+constexpr qreal FrameRoom = 3; // the view's frame along the strip's edges
+} // namespace
+
 OverviewStrip::OverviewStrip(const QList<QColor> &colours)
-    : m_colours(colours), m_map(QRectF(), {0.5, 1.5}, {})
+    : m_colours(colours), m_missing(colours), m_map(QRectF(), {0.5, 1.5}, {})
 {}
+
+void OverviewStrip::setMissing(std::vector<std::vector<PixelRun>> runs)
+{
+    m_missing.setRuns(std::move(runs), m_map.devicePixelRatio());
+    m_lines = QImage();
+}
 
 void OverviewStrip::setArea(const QRectF &area, qreal devicePixelRatio)
 {
@@ -60,6 +70,9 @@ void OverviewStrip::drawLines()
                 reinterpret_cast<QRgb *>(m_lines.scanLine(y))[x] = colour;
         }
     }
+    // Above the frame of the view, which covers the strip's edges in the whole view.
+    m_missing.paintLanes(m_lines,
+                         QRectF(QPointF(), m_map.area().size()).adjusted(0, 0, 0, -FrameRoom));
 }
 
 QRectF OverviewStrip::viewBox() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MissingMarks.h"
 #include "PlotMap.h"
 #include "VisibleRange.h"
 
@@ -33,6 +34,8 @@ public:
     // Points of every row of a grid of rowCount rows (x: the row), per line;
     // none for a line not drawn.
     void setLines(std::vector<QList<QPointF>> points, int rowCount);
+    // Per line, the strip's pixel columns of its missing samples.
+    void setMissing(std::vector<std::vector<PixelRun>> runs);
     // The rows in view.
     void setView(AxisSpan span) { m_view = span; }
     // The box around the rows in view.
@@ -46,6 +49,7 @@ private:
 
     QList<QColor> m_colours;
     std::vector<QList<QPointF>> m_points;
+    MissingMarks m_missing;
     QImage m_lines; // null: to be drawn
     PlotMap m_map;
     AxisSpan m_view;

@@ -162,6 +162,7 @@ void PlotAxes::fitTime(const ChartGrid &grid, RowRange rows, AxisSpan span, int 
     const QFontMetrics metrics(m_style.labelFont);
     Picture picture;
     picture.shown = true;
+    m_timeDecimals = 0;
     if (format.hasTimes() && rows.first <= rows.last) {
         const double first = format.timeOf(span.min);
         const double last = format.timeOf(span.max);
@@ -176,6 +177,7 @@ void PlotAxes::fitTime(const ChartGrid &grid, RowRange rows, AxisSpan span, int 
         TimeScale scale = NiceTimeScale(first, last, 8, format.timeFormat);
         scale = NiceTimeScale(first, last, maxTicks(scale), format.timeFormat);
         scale = NiceTimeScale(first, last, maxTicks(scale), format.timeFormat);
+        m_timeDecimals = scale.decimals;
         for (const double tick : scale.ticks) {
             picture.labels.append(TimeText(tick, format.timeFormat, scale.decimals,
                                            format.separator, format.withHours));

@@ -76,6 +76,8 @@ public:
     // at (fractional for round times between rows).
     QStringList timeLabels() const { return m_axes[Time].labels; }
     const std::vector<double> &timeLabelRows() const { return m_axes[Time].ticks; }
+    // The decimals of the times under the axis; 0 for labels.
+    int timeDecimals() const { return m_timeDecimals; }
 
     // The room the shown axes take left, right and below the plot, in
     // whole steps of a few pixels. A value axis keeps the widest room its
@@ -135,5 +137,6 @@ private:
     std::array<bool, ScaleCount> m_shown{};
     std::array<QString, ScaleCount> m_titles;
     bool m_titlesShown = false;
+    int m_timeDecimals = 0;
     QString m_separator;
 };

@@ -15,6 +15,13 @@ namespace {
 // Lines reach this far past the plot, in device pixels, so that a line
 // along an edge of the plot stays visible.
 constexpr int PastPlot = 1;
+// Samples this many pixels apart or more get a mark each.
+constexpr double MarkedPixelsPerRow = 5;
+
+void PaintMark(QPainter &painter, QPointF at, QRgb colour)
+{
+    painter.fillRect(QRectF(at - QPointF(1.5, 1.5), QSizeF(3, 3)), QColor(colour));
+}
 
 int DevicePixels(int logical, qreal ratio)
 {
@@ -84,6 +91,7 @@ void PlotLines::draw(QImage &image) const
                 reinterpret_cast<QRgb *>(bits + y * stride)[left + column] = pixel;
         }
     };
+    const bool marked = m_map.x(1) - m_map.x(0) >= MarkedPixelsPerRow;
     for (const int column : LineDrawOrder) {
         const auto line = static_cast<std::size_t>(column - 1);
         const QList<QPointF> &points = m_points[line];
@@ -93,8 +101,8 @@ void PlotLines::draw(QImage &image) const
         const auto scale = static_cast<std::size_t>(ChartColumns[line].scale);
         if (points.size() == 1) {
             QPainter painter(&image);
-            const QPointF at = m_map.point(scale, points.front().x(), points.front().y());
-            painter.fillRect(QRectF(at - QPointF(1.5, 1.5), QSizeF(3, 3)), QColor(style.colour));
+            PaintMark(painter, m_map.point(scale, points.front().x(), points.front().y()),
+                      style.colour);
             continue;
         }
         std::vector<PixelSpan> spans = ColumnSpans(points, m_map, scale, PastPlot);
@@ -105,5 +113,11 @@ void PlotLines::draw(QImage &image) const
             fill(Widened(spans, width + 2 * DevicePixels(style.rim, ratio), rows), style.rimColour,
                  dash, gap);
         fill(Widened(std::move(spans), width, rows), style.colour, dash, gap);
+        if (marked) {
+            QPainter painter(&image);
+            painter.setClipRect(m_map.area());
+            for (const QPointF &point : points)
+                PaintMark(painter, m_map.point(scale, point.x(), point.y()), style.colour);
+        }
     }
 }

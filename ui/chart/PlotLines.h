@@ -14,7 +14,8 @@ QT_END_NAMESPACE
 
 // The chart's lines: each column's points on its value scale, a line from
 // each point to the next (ColumnSpans) in the column's style, cut to the
-// plot, in LineDrawOrder. A line of a single point is drawn as a dot.
+// plot, in LineDrawOrder. A line of a single point is drawn as a dot, and so
+// is each sample where samples lie a few pixels apart.
 class PlotLines {
 public:
     static constexpr int LineCount = 4;

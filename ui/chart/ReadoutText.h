@@ -11,3 +11,9 @@ struct RowFormat;
 // as "fehlt", a switched off column as "aus". Placeholder values are not
 // read out: the text says what they are.
 QString ReadoutText(const ChartGrid &grid, int row, const RowFormat &format);
+
+// The readout of rows first..last, which one pixel column draws: their times
+// and records, then for each drawn column its smallest and largest measured
+// value with the time and record of each, and how many samples are missing;
+// a switched off column as "aus", placeholder values as such.
+QString ColumnReadoutText(const ChartGrid &grid, int first, int last, const RowFormat &format);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -139,14 +140,31 @@ SpanStatistics ColumnSummary::statistics(std::size_t first, std::size_t last) co
     const std::size_t firstBlock = begin / BlockRows;
     const std::size_t lastBlock = (end - 1) / BlockRows;
     Sums sums;
+    // The stretch of rows, at most a block, where min and max are first reached.
+    std::pair<std::size_t, std::size_t> lowAt{begin, begin};
+    std::pair<std::size_t, std::size_t> highAt{begin, begin};
+    const auto take = [&](const Sums &part, std::size_t from, std::size_t to) {
+        if (part.min < sums.min)
+            lowAt = {from, to};
+        if (part.max > sums.max)
+            highAt = {from, to};
+        sums.add(part);
+    };
     if (firstBlock == lastBlock) {
-        sums = rowSums(begin, end);
+        take(rowSums(begin, end), begin, end);
     } else {
-        sums = rowSums(begin, (firstBlock + 1) * BlockRows);
+        const std::size_t headEnd = (firstBlock + 1) * BlockRows;
+        take(rowSums(begin, headEnd), begin, headEnd);
         for (std::size_t block = firstBlock + 1; block < lastBlock; ++block)
-            sums.add(m_blocks[block]);
-        sums.add(rowSums(lastBlock * BlockRows, end));
+            take(m_blocks[block], block * BlockRows, (block + 1) * BlockRows);
+        take(rowSums(lastBlock * BlockRows, end), lastBlock * BlockRows, end);
     }
+    const auto firstHolding = [this](double value, std::pair<std::size_t, std::size_t> stretch) {
+        auto [index, to] = stretch;
+        while (index < to && !(m_values[index] == value && !m_missing->contains(index + 1)))
+            ++index;
+        return index;
+    };
     const auto valueAt = [this](std::size_t row) -> std::optional<double> {
         const double value = m_values[row - 1];
         if (m_missing->contains(row) || std::isnan(value))
@@ -162,6 +180,8 @@ SpanStatistics ColumnSummary::statistics(std::size_t first, std::size_t last) co
         const auto n = static_cast<double>(sums.count);
         statistics.min = sums.min;
         statistics.max = sums.max;
+        statistics.minRow = firstHolding(sums.min, lowAt) + 1;
+        statistics.maxRow = firstHolding(sums.max, highAt) + 1;
         statistics.mean = sums.sum / n;
         statistics.rms = std::sqrt(sums.squares / n);
     }

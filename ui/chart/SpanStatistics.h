@@ -22,6 +22,8 @@ struct SpanStatistics {
     std::size_t missing = 0; // of them, rows of a missing sample
     double min = None;       // None while count is 0
     double max = None;
+    std::size_t minRow = 0; // the first row (from 1) holding min; 0 while count is 0
+    std::size_t maxRow = 0;
     double mean = None;
     double rms = None;
 };

@@ -30,6 +30,20 @@ QStringList Figures(const SpanStatistics &s, const Written &written)
             text(s.max),       text(s.mean),     text(s.rms)};
 }
 
+// When a column's min and max occur: their times, else their records or
+// the rows' labels.
+QStringList WhenOfExtremes(const ChartGrid &grid, const RowFormat &format, const SpanStatistics &s)
+{
+    const auto when = [&](std::size_t row) {
+        if (s.count == 0)
+            return u"–"_s;
+        return format.hasTimes()      ? format.timeText(format.timeOf(static_cast<double>(row)))
+               : format.recordNumbers ? u"Datensatz "_s + QString::number(row)
+                                      : grid.rowLabel(static_cast<int>(row));
+    };
+    return {when(s.minRow), when(s.maxRow)};
+}
+
 } // namespace
 
 GridSummary::GridSummary(const ChartGrid &grid)
@@ -58,8 +72,8 @@ SpanTable SpanTableOf(const ChartGrid &grid, const GridSummary &summary, int fir
         table.heading = u"Spanne "_s + grid.rowLabel(first) + u" – "_s + grid.rowLabel(last)
                         + u" · "_s + records;
     }
-    table.header = {QString(), u"Anfang"_s, u"Ende"_s,   u"Differenz"_s,
-                    u"Min"_s,  u"Max"_s,    u"Mittel"_s, u"RMS"_s};
+    table.header = {QString(), u"Anfang"_s, u"Ende"_s, u"Differenz"_s, u"Min"_s,
+                    u"Max"_s,  u"Mittel"_s, u"RMS"_s,  u"Min bei"_s,   u"Max bei"_s};
     if (format.placeholder) {
         table.header.clear();
         table.note = RowFormat::placeholderText() + u": keine Statistik"_s;
@@ -81,12 +95,17 @@ SpanTable SpanTableOf(const ChartGrid &grid, const GridSummary &summary, int fir
         const QString name = design.label.toString();
         table.rows.push_back(
             QStringList{name + u" in "_s + design.unit.toString()}
-            + Figures(statistics, [&](double value) { return format.valueText(column, value); }));
-        if (design.inGravities)
+            + Figures(statistics, [&](double value) { return format.valueText(column, value); })
+            + WhenOfExtremes(grid, format, statistics));
+        table.extremeRows.push_back(
+            {static_cast<int>(statistics.minRow), static_cast<int>(statistics.maxRow)});
+        if (design.inGravities) {
             table.rows.push_back(QStringList{name + u" in g"_s}
                                  + Figures(statistics, [&](double value) {
                                        return format.gravityText(column, value);
                                    }));
+            table.extremeRows.push_back({0, 0});
+        }
         if (statistics.leftOut > 0)
             leftOut.append(name + u' ' + QString::number(statistics.leftOut));
     }
@@ -104,8 +123,10 @@ QString SpanTable::spoken() const
     QStringList parts{heading};
     for (const QStringList &row : rows) {
         QStringList figures;
-        for (qsizetype i = 1; i < row.size() && i < header.size(); ++i)
-            figures.append(header[i] + u' ' + row[i]);
+        for (qsizetype i = 1; i < row.size() && i < header.size(); ++i) {
+            if (!row[i].isEmpty())
+                figures.append(header[i] + u' ' + row[i]);
+        }
         parts.append(row.value(0) + u": "_s + figures.join(u", "_s));
     }
     if (!note.isEmpty())

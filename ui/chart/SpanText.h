@@ -22,14 +22,18 @@ struct GridSummary {
 
 // A measured span of rows as a table: a heading with its times, Δt and
 // records; one row per drawn column (accelerations once more in g) with the
-// values at both ends, their difference, min, max, mean and RMS; and a note
-// of the missing samples left out and of the columns switched off. Of
-// placeholder values only the note that they are such.
+// values at both ends, their difference, min, max, mean and RMS, and when
+// min and max first occur (in the row of the unit alone); and a note of the
+// missing samples left out and of the columns switched off. Of placeholder
+// values only the note that they are such.
 struct SpanTable {
     QString heading;
     QStringList header;            // "", then the names of the figures
     std::vector<QStringList> rows; // the quantity and unit, then its figures
-    QString note;                  // empty when nothing was left out
+    // Per row, the rows (from 1) of the grid at "Min bei" and "Max bei"; 0
+    // where the row has no such cell.
+    std::vector<std::array<int, 2>> extremeRows;
+    QString note; // empty when nothing was left out
 
     // Everything in one text, for screen readers.
     QString spoken() const;

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 constexpr qreal Padding = 5;
@@ -347,6 +349,8 @@ bool SpanTool::mousePress(QMouseEvent *event)
     if (m_drag != Drag::None || event->button() != Qt::LeftButton
         || !m_map.area().contains(position))
         return false;
+    if (event->modifiers() == Qt::NoModifier && chooseExtremeAt(position))
+        return true;
     const Drag edge = edgeAt(position);
     if (edge != Drag::None) {
         m_drag = edge;
@@ -363,6 +367,36 @@ bool SpanTool::mousePress(QMouseEvent *event)
     m_pressSpan = m_span;
     m_dragged = false;
     return true;
+}
+
+bool SpanTool::chooseExtremeAt(QPointF position)
+{
+    if (!m_span || !m_box.contains(position))
+        return false;
+    const SpanTable shown = table();
+    const qreal line = QFontMetricsF(m_plot->font()).lineSpacing();
+    // Below the heading and the header.
+    const auto row =
+        static_cast<qsizetype>(std::floor((position.y() - m_box.top() - Padding) / line) - 2);
+    if (row < 0 || row >= qsizetype(shown.extremeRows.size()))
+        return false;
+    qreal x = m_box.left() + Padding;
+    for (std::size_t cell = 0; cell < m_columnWidths.size(); ++cell) {
+        x += m_columnWidths[cell] + ColumnGap;
+        if (position.x() >= x - ColumnGap / 2)
+            continue;
+        const std::size_t first = m_columnWidths.size() - 2; // "Min bei"
+        if (cell < first)
+            return false;
+        const int chosen = shown.extremeRows[static_cast<std::size_t>(row)][cell - first];
+        if (chosen == 0)
+            return false;
+        const QString name = shown.rows[static_cast<std::size_t>(row)].value(0).section(u' ', 0, 0);
+        emit extremeChosen(chosen, (cell == first ? u"Kleinstes "_s : u"Größtes "_s) + name
+                                       + u" der Spanne"_s);
+        return true;
+    }
+    return false;
 }
 
 bool SpanTool::mouseMove(QMouseEvent *event)

@@ -24,10 +24,11 @@ class ChartGrid;
 // A measured span of rows: marked by Shift + drag or M (the middle third of
 // the view), its edges dragged, moved by Shift + drag inside it or
 // Shift + ← →, its end by Ctrl + Shift + ← →, cleared by Entf or a Shift
-// click. Drawn as a tinted band under grid and lines, which stay as clear as
-// outside it, and a box with its table at the top of the plot beside it
-// (see relayOut). The table's figures come from the grid's blocks, made again only
-// when the cells change.
+// click. A click on a time in its table's "Min bei" or "Max bei" asks for
+// that row to be read out. Drawn as a tinted band under grid and lines,
+// which stay as clear as outside it, and a box with its table at the top of
+// the plot beside it (see relayOut). The table's figures come from the
+// grid's blocks, made again only when the cells change.
 class SpanTool : public QObject, public PlotOverlay {
     Q_OBJECT
 
@@ -58,6 +59,8 @@ public:
 
 signals:
     void changed();
+    // A click on the time of a min or max: row (from 1) with what it is.
+    void extremeChosen(int row, const QString &what);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -76,6 +79,8 @@ private:
     void moveBy(int rows);
     void moveEnd(int rows);
     void markMiddle();
+    // The extreme whose time is at a position of the table; false for none.
+    bool chooseExtremeAt(QPointF position);
     void setEdgeCursor(bool edge);
     void paintBand(QPainter &painter, const QRectF &band) const;
     // Lays out the table and its box again; repaints what changed.
