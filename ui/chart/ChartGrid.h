@@ -52,13 +52,20 @@ public:
         // bytes: a million rows are labelled in each display (benchmark Show).
         void setRowLabel(const logger::TimeLabel &label) // of the selected row
         {
-            if (rowSelected())
-                m_grid.m_rowLabels.assign(static_cast<std::size_t>(m_row - 1), label);
+            if (!rowSelected())
+                return;
+            const auto index = static_cast<std::size_t>(m_row - 1);
+            if (m_inlineLabels != nullptr)
+                m_inlineLabels[index] = label;
+            else
+                m_grid.m_rowLabels.assign(index, label);
         }
         void setRowLabel(QAnyStringView label) // of the selected row
         {
             if (!rowSelected())
                 return;
+            // A long label is held aside, which the slots alone do not show.
+            m_inlineLabels = nullptr;
             // UTF-8 goes in as it is, without a way through QString.
             label.visit([this](auto view) {
                 if constexpr (std::is_same_v<decltype(view), QUtf8StringView>) {
@@ -72,35 +79,48 @@ public:
         }
         void setCellValue(double value) // of the selected cell; NaN: empty
         {
-            if (rowSelected() && m_column >= 1 && m_column <= ColumnCount) {
-                m_grid.m_cells[static_cast<std::size_t>(m_column - 1)]
-                              [static_cast<std::size_t>(m_row - 1)] = value;
-                m_cellsSet = true;
-                if (!m_inFill)
-                    m_grid.m_blockRangesKnown = false;
-            }
+            if (!rowSelected() || m_column < 1 || m_column > ColumnCount)
+                return;
+            const auto column = static_cast<std::size_t>(m_column - 1);
+            double *cells = m_inFill ? m_columns[column] : m_grid.m_cells[column].data();
+            cells[m_row - 1] = value;
+            m_cellsSet = true;
+            if (!m_inFill)
+                m_grid.m_blockRangesKnown = false;
         }
 
     private:
         friend class ChartGrid;
-        CellWriter(ChartGrid &grid, bool inFill) : m_grid(grid), m_inFill(inFill) {}
+        // A writer of fillRows for rows first..last, which alone it sets.
+        // The grid's memory stays where it is meanwhile, so the writer keeps
+        // its addresses: checks and addresses of every cell stay in
+        // registers (benchmark Show).
+        CellWriter(ChartGrid &grid, int first, int last);
 
         bool rowSelected() const
         {
-            return m_row >= 1 && static_cast<std::size_t>(m_row) <= m_grid.m_rowLabels.size();
+            return m_inFill
+                       ? m_row >= m_first && m_row <= m_last
+                       : m_row >= 1 && static_cast<std::size_t>(m_row) <= m_grid.m_rowLabels.size();
         }
 
         ChartGrid &m_grid;
         int m_row = 0; // from 1, as selected
         int m_column = 0;
-        bool m_inFill = false;   // a writer of fillRows, which finds the block ranges
+        bool m_inFill = false; // a writer of fillRows, which finds the block ranges
+        int m_first = 0;       // the rows of a writer of fillRows
+        int m_last = -1;
+        std::array<double *, ColumnCount> m_columns{};
+        // The label slots while no label is held aside; null: through RowLabels.
+        logger::TimeLabel *m_inlineLabels = nullptr;
         bool m_cellsSet = false; // by a writer of fillRows
     };
 
     // Calls fill(writer, first, last) for spans of the rows that together
     // cover them all, in parts, each with a writer of its own; a large grid's
     // parts run at once (logger::ForEachPart). A call sets rows first..last
-    // only. Afterwards the block ranges are known.
+    // only; its writer ignores other rows. Afterwards the block ranges are
+    // known.
     template <class Fill>
     requires std::invocable<const Fill &, CellWriter &, int, int>
     void fillRows(const Fill &fill)
@@ -109,7 +129,7 @@ public:
         // compiler keeps its selection in registers instead of storing it
         // for every cell (benchmark Show).
         fillSpans([this, &fill](int first, int last) {
-            CellWriter writer(*this, true);
+            CellWriter writer(*this, first, last);
             fill(writer, first, last);
             return writer.m_cellsSet;
         });
@@ -159,3 +179,11 @@ private:
     bool m_blockRangesKnown = false;
     std::array<logger::RowSet, ColumnCount> m_missing;
 };
+
+inline ChartGrid::CellWriter::CellWriter(ChartGrid &grid, int first, int last)
+    : m_grid(grid), m_inFill(true), m_first(first), m_last(last),
+      m_inlineLabels(grid.m_rowLabels.inlineSlots())
+{
+    for (std::size_t column = 0; column < ColumnCount; ++column)
+        m_columns[column] = grid.m_cells[column].data();
+}

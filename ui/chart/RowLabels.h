@@ -43,6 +43,12 @@ public:
         assignAside(index, text);
     }
     std::string_view operator[](std::size_t index) const;
+    // The slots themselves, where time labels may be copied straight in
+    // while no label is held aside; null otherwise.
+    logger::TimeLabel *inlineSlots()
+    {
+        return m_asideCount.load(std::memory_order_relaxed) == 0 ? m_slots.data() : nullptr;
+    }
 
 private:
     // A label too long for its slot, or one in place of such a label.
