@@ -68,6 +68,7 @@ int PlotAxes::ScaleOf(int column)
 void PlotAxes::setStyle(const Style &style)
 {
     m_style = style;
+    m_preparedLabels.clear();
     for (Picture &picture : m_axes)
         setPicture(static_cast<Slot>(&picture - m_axes.data()), std::move(picture));
 }
@@ -134,7 +135,7 @@ void PlotAxes::setPicture(Slot slot, Picture picture)
     picture.texts.clear();
     picture.widest = 0;
     for (const QString &label : picture.labels) {
-        picture.texts.push_back(Prepared(label, m_style.labelFont));
+        picture.texts.push_back(preparedLabel(label));
         picture.widest = std::max(picture.widest, picture.texts.back().size().width());
     }
     picture.titleText = Prepared(picture.title, m_style.titleFont);
@@ -143,6 +144,17 @@ void PlotAxes::setPicture(Slot slot, Picture picture)
         held = std::max(held, picture.widest);
     }
     m_axes[slot] = std::move(picture);
+}
+
+QStaticText PlotAxes::preparedLabel(const QString &label)
+{
+    // Enough for the texts of many views; a long session starts afresh.
+    constexpr qsizetype MostKept = 512;
+    if (const auto found = m_preparedLabels.constFind(label); found != m_preparedLabels.cend())
+        return *found;
+    if (m_preparedLabels.size() >= MostKept)
+        m_preparedLabels.clear();
+    return *m_preparedLabels.insert(label, Prepared(label, m_style.labelFont));
 }
 
 void PlotAxes::setValueTitlesShown(bool shown)

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QMarginsF>
 #include <QPen>
 #include <QStaticText>
@@ -122,6 +123,10 @@ private:
     Slot slotOf(int scale) const;
     void showValueAxis(int scale);
     void setPicture(Slot slot, Picture picture);
+    // A tick's text laid out in the label font, once for the views that
+    // show it: zoom and pan come back to the same texts (benchmarks Zoom
+    // and Pan).
+    QStaticText preparedLabel(const QString &label);
     qreal extent(Slot slot) const;
     QRectF slotRect(Slot slot, const QRectF &plot) const;
     LabelEvery labelEvery(const PlotMap &map, const Picture &value) const;
@@ -133,6 +138,7 @@ private:
     Style m_style;
     std::array<Picture, SlotCount> m_axes;
     std::array<qreal, ScaleCount> m_heldWidth{}; // of each value axis's texts
+    QHash<QString, QStaticText> m_preparedLabels;
     std::array<ValueScale, ScaleCount> m_scales{};
     std::array<bool, ScaleCount> m_shown{};
     std::array<QString, ScaleCount> m_titles;

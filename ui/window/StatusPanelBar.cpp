@@ -22,8 +22,7 @@ public:
     // The width that shows the whole text.
     int wholeTextWidth() const
     {
-        return textRect().left() + (width() - contentsRect().right() - 1) + margin()
-               + qCeil(QFontMetricsF(font()).horizontalAdvance(text()));
+        return textRect().left() + (width() - contentsRect().right() - 1) + margin() + textWidth();
     }
     bool showsWholeText() const { return width() >= wholeTextWidth(); }
 
@@ -33,13 +32,21 @@ protected:
         QPainter painter(this);
         drawFrame(&painter);
         const QRect area = textRect();
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
         style()->drawItemText(&painter, area,
                               QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
-                              isEnabled(), shown, foregroundRole());
+                              isEnabled(), shownText(area.width()), foregroundRole());
     }
 
 private:
+    // What the layout of the text depends on besides the room for it.
+    struct LaidOut {
+        QString text;
+        QFont font;
+        int dpi = 0;
+        friend bool operator==(const LaidOut &, const LaidOut &) = default;
+    };
+    LaidOut laidOutNow() const { return {text(), font(), logicalDpiX()}; }
+
     // Where QLabel puts a left-aligned text: inside frame, margin and indent.
     QRect textRect() const
     {
@@ -47,6 +54,32 @@ private:
         area.setLeft(area.left() + std::max(indent(), 0));
         return area;
     }
+
+    // Measured and elided once per text, font and room, not at every text
+    // set and every paint of the window (benchmarks Show and Zoom).
+    int textWidth() const
+    {
+        if (m_measuredFor != laidOutNow()) {
+            m_measuredFor = laidOutNow();
+            m_textWidth = qCeil(QFontMetricsF(font()).horizontalAdvance(text()));
+        }
+        return m_textWidth;
+    }
+    const QString &shownText(int width) const
+    {
+        if (m_elidedFor != laidOutNow() || m_elidedWidth != width) {
+            m_elidedFor = laidOutNow();
+            m_elidedWidth = width;
+            m_elided = fontMetrics().elidedText(text(), Qt::ElideRight, width);
+        }
+        return m_elided;
+    }
+
+    mutable LaidOut m_measuredFor;
+    mutable int m_textWidth = 0;
+    mutable LaidOut m_elidedFor;
+    mutable int m_elidedWidth = -1;
+    mutable QString m_elided;
 };
 
 namespace {
