@@ -105,16 +105,21 @@ void tst_ChartGrid::fillRowsReachesEveryRowOnce()
         QCOMPARE(grid.cellValue(r, 1), r * 10.0 + 1);
         QCOMPARE(grid.cellValue(r, 4), r * 10.0 + 4);
     }
-    // The block ranges found on the way are those of the cells.
+    // The block ranges and their groups found on the way, part by part, are
+    // those of the cells.
+    const auto same = [](std::span<const ValueRange> found, std::span<const ValueRange> expected) {
+        return std::equal(found.begin(), found.end(), expected.begin(), expected.end(),
+                          [](const ValueRange &a, const ValueRange &b) {
+                              return a.low == b.low && a.high == b.high;
+                          });
+    };
     for (std::size_t c = 0; c < ChartGrid::ColumnCount; ++c) {
-        std::vector<ValueRange> expected(BlockRangeCount(static_cast<std::size_t>(rows)));
-        FindBlockRanges(grid.columns()[c], expected);
-        const std::span<const ValueRange> found = grid.blockRanges()[c];
-        QCOMPARE(found.size(), expected.size());
-        QVERIFY(std::equal(found.begin(), found.end(), expected.begin(),
-                           [](const ValueRange &a, const ValueRange &b) {
-                               return a.low == b.low && a.high == b.high;
-                           }));
+        std::vector<ValueRange> blocks(BlockRangeCount(static_cast<std::size_t>(rows)));
+        FindBlockRanges(grid.columns()[c], blocks);
+        QVERIFY(same(grid.blockRanges()[c], blocks));
+        std::vector<ValueRange> groups(GroupRangeCount(blocks.size()));
+        FindGroupRanges(blocks, groups);
+        QVERIFY(same(grid.groupRanges()[c], groups));
     }
     // A cell set another way, or a new row count, leaves them unknown, so
     // that they never stand for other cells.

@@ -73,36 +73,39 @@ void ChartGrid::fillSpans(const std::function<bool(int first, int last)> &fillSp
     // of labels alone need not read the cells (benchmark SetRowLabels).
     const bool rangesKnown = m_blockRangesKnown;
     m_blockRangesKnown = false;
-    for (auto &ranges : m_blockRanges)
-        ranges.resize(BlockRangeCount(rows)); // reserved by setRowCount
-    // The parts begin at the start of a block, so that no block is shared.
-    const auto blockStart = [rows](std::size_t row) {
-        return row == rows ? rows : row / BlockRangeRows * BlockRangeRows;
+    for (std::size_t column = 0; column < ColumnCount; ++column) {
+        // Reserved by setRowCount.
+        m_blockRanges[column].resize(BlockRangeCount(rows));
+        m_groupRanges[column].resize(GroupRangeCount(m_blockRanges[column].size()));
+    }
+    // The parts begin at the start of a group of blocks, so that no block
+    // or group is shared and each part finds its groups too.
+    constexpr std::size_t groupRows = GroupBlocks * BlockRangeRows;
+    const auto groupStart = [rows](std::size_t row) {
+        return row == rows ? rows : row / groupRows * groupRows;
     };
     // Rows are filled in spans that stay in the cache until their block
     // ranges are found (benchmark Show).
-    constexpr std::size_t spanRows = 64 * BlockRangeRows;
+    constexpr std::size_t spanRows = 2 * groupRows;
     const auto fillPart = [&](std::size_t partBegin, std::size_t partEnd) {
-        const std::size_t end = blockStart(partEnd);
-        for (std::size_t begin = blockStart(partBegin); begin < end; begin += spanRows) {
+        const std::size_t end = groupStart(partEnd);
+        for (std::size_t begin = groupStart(partBegin); begin < end; begin += spanRows) {
             const std::size_t spanEnd = std::min(end, begin + spanRows);
             const bool cellsSet = fillSpan(static_cast<int>(begin) + 1, static_cast<int>(spanEnd));
             if (rangesKnown && !cellsSet)
                 continue;
+            const std::size_t blocks = BlockRangeCount(spanEnd - begin);
             for (std::size_t column = 0; column < ColumnCount; ++column) {
                 const std::span<const double> cells(m_cells[column]);
-                const std::span<ValueRange> ranges(m_blockRanges[column]);
-                FindBlockRanges(
-                    cells.subspan(begin, spanEnd - begin),
-                    ranges.subspan(begin / BlockRangeRows, BlockRangeCount(spanEnd - begin)));
+                const std::span<ValueRange> ranges =
+                    std::span(m_blockRanges[column]).subspan(begin / BlockRangeRows, blocks);
+                FindBlockRanges(cells.subspan(begin, spanEnd - begin), ranges);
+                FindGroupRanges(ranges, std::span(m_groupRanges[column])
+                                            .subspan(begin / groupRows, GroupRangeCount(blocks)));
             }
         }
     };
     logger::ForEachPart(rows, fillPart, m_parallelism);
-    for (std::size_t column = 0; column < ColumnCount; ++column) {
-        m_groupRanges[column].resize(GroupRangeCount(m_blockRanges[column].size()));
-        FindGroupRanges(m_blockRanges[column], m_groupRanges[column]);
-    }
     m_blockRangesKnown = true;
 }
 
