@@ -84,24 +84,33 @@ void ChartGrid::fillSpans(const std::function<bool(int first, int last)> &fillSp
     const auto groupStart = [rows](std::size_t row) {
         return row == rows ? rows : row / groupRows * groupRows;
     };
-    // Rows are filled in spans that stay in the cache until their block
-    // ranges are found (benchmark Show).
-    constexpr std::size_t spanRows = 2 * groupRows;
+    // Rows are filled a block at a time, and the block's range found while
+    // its cells are in the cache and the next rows are still on their way
+    // (benchmark Show).
     const auto fillPart = [&](std::size_t partBegin, std::size_t partEnd) {
         const std::size_t end = groupStart(partEnd);
-        for (std::size_t begin = groupStart(partBegin); begin < end; begin += spanRows) {
-            const std::size_t spanEnd = std::min(end, begin + spanRows);
-            const bool cellsSet = fillSpan(static_cast<int>(begin) + 1, static_cast<int>(spanEnd));
-            if (rangesKnown && !cellsSet)
+        for (std::size_t begin = groupStart(partBegin); begin < end; begin += groupRows) {
+            const std::size_t groupEnd = std::min(end, begin + groupRows);
+            bool groupSet = false;
+            for (std::size_t block = begin; block < groupEnd; block += BlockRangeRows) {
+                const std::size_t blockEnd = std::min(groupEnd, block + BlockRangeRows);
+                if (!fillSpan(static_cast<int>(block) + 1, static_cast<int>(blockEnd))
+                    && rangesKnown)
+                    continue;
+                groupSet = true;
+                for (std::size_t column = 0; column < ColumnCount; ++column) {
+                    FindBlockRanges(
+                        std::span<const double>(m_cells[column]).subspan(block, blockEnd - block),
+                        std::span(m_blockRanges[column]).subspan(block / BlockRangeRows, 1));
+                }
+            }
+            if (!groupSet)
                 continue;
-            const std::size_t blocks = BlockRangeCount(spanEnd - begin);
+            const std::size_t blocks = BlockRangeCount(groupEnd - begin);
             for (std::size_t column = 0; column < ColumnCount; ++column) {
-                const std::span<const double> cells(m_cells[column]);
-                const std::span<ValueRange> ranges =
-                    std::span(m_blockRanges[column]).subspan(begin / BlockRangeRows, blocks);
-                FindBlockRanges(cells.subspan(begin, spanEnd - begin), ranges);
-                FindGroupRanges(ranges, std::span(m_groupRanges[column])
-                                            .subspan(begin / groupRows, GroupRangeCount(blocks)));
+                FindGroupRanges(std::span<const ValueRange>(m_blockRanges[column])
+                                    .subspan(begin / BlockRangeRows, blocks),
+                                std::span(m_groupRanges[column]).subspan(begin / groupRows, 1));
             }
         }
     };
