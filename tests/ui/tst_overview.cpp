@@ -39,6 +39,13 @@ void tst_Overview::columnSpans_data()
     QTest::newRow("values beyond the strip, no line past the ends")
         << QList<QPointF>{{1.5, 20}, {2.5, -5}}
         << std::vector<PixelSpan>{{1, 0}, {0, 1}, {2, 9}, {1, 0}};
+    // Columns beyond the strip's sides take nothing and give nothing away.
+    QTest::newRow("from left of the strip to right of it")
+        << QList<QPointF>{{-2, 5}, {6, 5}}
+        << std::vector<PixelSpan>{{5, 5}, {5, 5}, {5, 5}, {5, 5}};
+    QTest::newRow("wholly left of the strip")
+        << QList<QPointF>{{-3, 2}, {-1, 8}}
+        << std::vector<PixelSpan>{{1, 0}, {1, 0}, {1, 0}, {1, 0}};
     // A shallow line keeps one pixel per column: the row at its middle.
     QTest::newRow("shallow, one pixel a column")
         << QList<QPointF>{{0, 4.2}, {4, 5.8}}
