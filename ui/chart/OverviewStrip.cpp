@@ -45,11 +45,13 @@ void OverviewStrip::drawLines()
 {
     const int width = m_map.pixelWidth();
     const int height = m_map.pixelHeight();
-    m_lines = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    // On the chart's white, where the strip lies: copied at every drawing
+    // of the chart rather than blended (benchmarks Zoom and Pan).
+    m_lines = QImage(width, height, QImage::Format_RGB32);
     if (m_lines.isNull())
         return;
     m_lines.setDevicePixelRatio(m_map.devicePixelRatio());
-    m_lines.fill(Qt::transparent);
+    m_lines.fill(Qt::white);
     // The last line first, so that the first lies on top.
     for (std::size_t line = std::min(m_points.size(), std::size_t(m_colours.size())); line-- > 0;) {
         const QList<QPointF> &points = m_points[line];

@@ -41,10 +41,11 @@ public:
     // The box around the rows in view.
     QRectF viewBox() const;
 
+    // Onto the chart's white, which the strip's area is.
     void paint(QPainter &painter, const QPalette &palette);
 
 private:
-    // The lines as pixels of an image the strip's size.
+    // The lines as pixels of an image the strip's size, on white.
     void drawLines();
 
     QList<QColor> m_colours;

@@ -7,6 +7,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
+#include <new>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -50,6 +52,7 @@ void PlotLegend::setStyle(const QFont &font, const QPalette &palette)
 
 void PlotLegend::fitWidth()
 {
+    m_picture = QImage();
     const QFontMetricsF metrics(m_font);
     qreal texts = 0;
     for (int column = 1; column <= EntryCount; ++column)
@@ -59,13 +62,17 @@ void PlotLegend::fitWidth()
 
 void PlotLegend::setArea(const QRectF &area)
 {
+    if (area != m_area)
+        m_picture = QImage();
     m_area = area;
 }
 
 void PlotLegend::setShown(int column, bool shown)
 {
-    if (column >= 1 && column <= EntryCount)
+    if (column >= 1 && column <= EntryCount) {
         m_shown[Index(column)] = shown;
+        m_picture = QImage();
+    }
 }
 
 void PlotLegend::setSwitchedOff(int column, bool off)
@@ -102,6 +109,39 @@ int PlotLegend::entryAt(QPointF position) const
 }
 
 void PlotLegend::paint(QPainter &painter) const
+{
+    if (entryRect(1).isEmpty())
+        return;
+    // With room around the entries for a text's last pixels; the legend's
+    // column is white there too.
+    constexpr qreal Rim = 4;
+    const QRectF entries =
+        entryRect(1).united(entryRect(EntryCount)).adjusted(-Rim, -Rim, Rim, Rim);
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    if (m_picture.isNull() || m_picture.devicePixelRatio() != ratio) {
+        // Whole device pixels away from the chart's own, so that every text
+        // and edge falls on the pixels it would fall on there.
+        const QPoint first(static_cast<int>(std::floor(entries.left() * ratio)),
+                           static_cast<int>(std::floor(entries.top() * ratio)));
+        const QPoint last(static_cast<int>(std::ceil(entries.right() * ratio)),
+                          static_cast<int>(std::ceil(entries.bottom() * ratio)));
+        QImage picture(QSize(last.x() - first.x() + 1, last.y() - first.y() + 1),
+                       QImage::Format_RGB32);
+        if (picture.isNull())
+            throw std::bad_alloc();
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::white);
+        m_pictureAt = QPointF(first) / ratio;
+        QPainter onPicture(&picture);
+        onPicture.translate(-m_pictureAt);
+        drawEntries(onPicture);
+        onPicture.end();
+        m_picture = std::move(picture);
+    }
+    painter.drawImage(m_pictureAt, m_picture);
+}
+
+void PlotLegend::drawEntries(QPainter &painter) const
 {
     painter.setFont(m_font);
     for (int column = 1; column <= EntryCount; ++column) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QImage>
 #include <QPalette>
 #include <QPointF>
 #include <QRectF>
@@ -34,10 +35,14 @@ public:
     QRectF entryRect(int column) const;
     int entryAt(QPointF position) const; // 0: none
 
+    // Onto the chart's white, which the legend's column is: the entries are
+    // drawn once per change into a picture of their own and copied from it
+    // at every drawing of the chart (benchmarks Zoom and Pan).
     void paint(QPainter &painter) const;
 
 private:
     void fitWidth();
+    void drawEntries(QPainter &painter) const;
 
     QFont m_font;
     QPalette m_palette;
@@ -46,4 +51,6 @@ private:
     qreal m_entryHeight = 0;
     std::array<bool, EntryCount> m_shown{true, true, true, true};
     std::array<bool, EntryCount> m_switchedOff{};
+    mutable QImage m_picture; // null: to be drawn
+    mutable QPointF m_pictureAt;
 };
