@@ -145,7 +145,7 @@ QString unreadable(const QString &dir)
 }
 
 // Rows that cannot be made on Windows, and why.
-const char *notOnWindows(const QByteArray &tag)
+[[maybe_unused]] const char *notOnWindows(const QByteArray &tag)
 {
     if (tag == "fifo")
         return "Windows has no FIFOs among files; its pipes live in the device namespace";

@@ -693,7 +693,9 @@ void tst_Interaction::plotKeepsStillWhileTheViewMoves()
 {
     fill(*chart, 1001, Ride);
     const QRectF area = plot();
-    const auto key = [this](Qt::Key key) { return [this, key] { QTest::keyClick(view(), key); }; };
+    const auto key = [this](Qt::Key pressed) {
+        return [this, pressed] { QTest::keyClick(view(), pressed); };
+    };
     const std::vector<std::pair<const char *, std::function<void()>>> steps{
         {"wheel over the Z axis",
          [&] { wheel(QPointF(area.left() - 10, area.center().y()), 240); }},
