@@ -1,7 +1,8 @@
 // A second program for the end-to-end test: a small window that, when
 // pressed, drags the one URL given on its command line through the X server
-// as a file manager or browser would, and prints whether the drop was taken
-// ("accepted") or refused ("ignored"); it quits a little later.
+// as a file manager or browser would, offering to copy, move or link it, and
+// prints how the drop was taken ("copy", "move", "link") or that it was
+// refused ("ignored"); it quits a little later.
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
@@ -33,8 +34,12 @@ protected:
         // Owned by the toolkit, which serves the data from it after the drop.
         auto *drag = new QDrag(this);
         drag->setMimeData(urls);
-        const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::LinkAction);
-        std::printf("%s\n", action == Qt::IgnoreAction ? "ignored" : "accepted");
+        // Without a default, QDrag proposes the move.
+        const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+        std::printf("%s\n", action == Qt::CopyAction   ? "copy"
+                            : action == Qt::MoveAction ? "move"
+                            : action == Qt::LinkAction ? "link"
+                                                       : "ignored");
         std::fflush(stdout);
         // The target fetches the data after the drop: stay for it, as any
         // program the user drags from does.

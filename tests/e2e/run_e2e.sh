@@ -212,7 +212,8 @@ crop_window() {
 }
 
 # Drags URL from the drag source program onto the screen point X Y of the
-# window; the source's answer ("accepted" or "ignored") lands in drag_answer.
+# window; the source's answer ("copy", "move", "link" or "ignored") lands in
+# drag_answer.
 drag_onto_window() {
     local url=$1 x=$2 y=$3 i from_x from_y
     rm -f "$tmp/drag.out"
@@ -500,17 +501,25 @@ dropped="$tmp/gezogen [2] ä.bin"
 cp "$recording" "$dropped"
 dropped_url=$(/usr/bin/python3 -c 'import sys, urllib.parse; print("file://" + urllib.parse.quote(sys.argv[1]))' "$dropped")
 drag_onto_window "$dropped_url" $((client_x + client_w / 2)) $((client_y + chart_top + 100))
-[[ $drag_answer == accepted ]] || fail "the window refused the drop of $dropped_url"
+[[ $drag_answer == copy ]] || fail "the window answered the drop of $dropped_url with \"$drag_answer\", not a copy"
 dropped_caption() { caption_is " [$dropped]"; }
 wait_for "the caption \" [$dropped]\"" dropped_caption
 end_drag_source
 
-step "Dropping a remote address is refused"
+step "Dropping a remote address is refused with a word"
 drag_onto_window "http://example.org/aufnahme.bin" $((client_x + client_w / 2)) $((client_y + chart_top + 100))
-[[ $drag_answer == ignored ]] || fail "the window took the drop of a remote address"
+# Taken while dragged, so that letting go can say why, and refused then; a Qt
+# source on X11 hears the last answer to its moves, a copy, which leaves its
+# data alone. Never a move.
+[[ $drag_answer == ignored || $drag_answer == copy ]] ||
+    fail "the window answered the drop of a remote address with \"$drag_answer\""
 end_drag_source
-sleep 0.5
-no_message_box || fail "the refused drop opened a message box"
+refusal_shown() { refusal=$(visible_window '^Ablage abgelehnt$') && [[ -n $refusal ]]; }
+wait_for 'the message "Ablage abgelehnt"' refusal_shown
+xdotool windowactivate --sync "$refusal" key Return
+refusal_gone() { [[ -z $(visible_window '^Ablage abgelehnt$') ]]; }
+wait_for 'the message "Ablage abgelehnt" to close' refusal_gone
+no_message_box || fail "the refused drop opened a message of a failed evaluation"
 caption_is " [$dropped]" || fail "the refused drop changed the caption to \"$(caption)\""
 
 kill -0 "$program_pid" 2>/dev/null || fail "the program has ended"

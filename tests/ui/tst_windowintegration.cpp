@@ -6,7 +6,9 @@
 #include "chart/SpanText.h"
 #include "ChartGestures.h"
 #include "window/DesktopIdentity.h"
+#include "window/DropHint.h"
 #include "window/ErrorMessage.h"
+#include "window/FileDrop.h"
 #include "window/Form1.h"
 #include "window/OpenFileDialog.h"
 
@@ -40,8 +42,11 @@ private slots:
     void cleanup();
 
     void dropOfOneFileLoads();
-    void dropIgnored_data();
-    void dropIgnored();
+    void dropTakenOnlyAsCopy_data();
+    void dropTakenOnlyAsCopy();
+    void dropRefusedSaysWhy_data();
+    void dropRefusedSaysWhy();
+    void hintGoesWhenTheDragLeaves();
     void dropOfNameNotUtf8_data();
     void dropOfNameNotUtf8();
     void lossyNameIsNotCalledMissing();
@@ -59,9 +64,33 @@ private:
     {
         return fixture(name, LoggerFixture::loggerBytes(records));
     }
-    // Sends enter and drop; whether the window accepted each.
-    std::pair<bool, bool> drop(const QList<QUrl> &urls, const QString &text = {});
-    std::pair<bool, bool> drop(QMimeData &data);
+    // The action the window answered a drag's enter and its drop with;
+    // nullopt where it refused it.
+    struct DropAnswer {
+        std::optional<Qt::DropAction> enter;
+        std::optional<Qt::DropAction> drop;
+        friend bool operator==(const DropAnswer &, const DropAnswer &) = default;
+        // For QCOMPARE's report.
+        friend char *toString(const DropAnswer &answer)
+        {
+            const auto text = [](std::optional<Qt::DropAction> action) {
+                return action ? QByteArray::number(*action) : QByteArray("refused");
+            };
+            return qstrdup("enter " + text(answer.enter) + ", drop " + text(answer.drop));
+        }
+    };
+    static constexpr DropAnswer Copied{Qt::CopyAction, Qt::CopyAction};
+    static constexpr DropAnswer Refused{std::nullopt, std::nullopt};
+
+    // Sends enter and drop from a source that offers `offered` and proposes
+    // a move where it may (as a file manager does with Shift held).
+    DropAnswer drop(const QList<QUrl> &urls, const QString &text = {},
+                    Qt::DropActions offered = AllActions);
+    DropAnswer drop(QMimeData &data, Qt::DropActions offered = AllActions);
+    void enterDrag(QMimeData &data, Qt::DropActions offered = AllActions);
+    DropHint *hint() const { return control<DropHint>(u"dropHint"_s); }
+
+    static constexpr Qt::DropActions AllActions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
 };
 
 void tst_WindowIntegration::initTestCase()
@@ -79,32 +108,62 @@ void tst_WindowIntegration::cleanup()
     QCOMPARE(closeWindow(), QStringList());
 }
 
-std::pair<bool, bool> tst_WindowIntegration::drop(const QList<QUrl> &urls, const QString &text)
+tst_WindowIntegration::DropAnswer
+tst_WindowIntegration::drop(const QList<QUrl> &urls, const QString &text, Qt::DropActions offered)
 {
     QMimeData data;
     if (!urls.isEmpty())
         data.setUrls(urls);
     if (!text.isEmpty())
         data.setText(text);
-    return drop(data);
+    return drop(data, offered);
 }
 
-std::pair<bool, bool> tst_WindowIntegration::drop(QMimeData &data)
+namespace {
+std::optional<Qt::DropAction> Answer(const QDropEvent &event)
+{
+    return event.isAccepted() ? std::optional(event.dropAction()) : std::nullopt;
+}
+} // namespace
+
+tst_WindowIntegration::DropAnswer tst_WindowIntegration::drop(QMimeData &data,
+                                                              Qt::DropActions offered)
 {
     const QPoint position = form->rect().center();
-    QDragEnterEvent enter(position, Qt::CopyAction | Qt::LinkAction, &data, Qt::NoButton,
-                          Qt::NoModifier);
+    const Qt::KeyboardModifiers moveProposed =
+        offered.testFlag(Qt::MoveAction) ? Qt::ShiftModifier : Qt::NoModifier;
+    QDragEnterEvent enter(position, offered, &data, Qt::NoButton, moveProposed);
     QApplication::sendEvent(form.get(), &enter);
-    QDropEvent dropped(QPointF(position), Qt::CopyAction | Qt::LinkAction, &data, Qt::NoButton,
-                       Qt::NoModifier);
+    QDragMoveEvent move(position, offered, &data, Qt::NoButton, moveProposed);
+    QApplication::sendEvent(form.get(), &move);
+    QDropEvent dropped(QPointF(position), offered, &data, Qt::NoButton, moveProposed);
     QApplication::sendEvent(form.get(), &dropped);
-    return {enter.isAccepted(), dropped.isAccepted()};
+    // The move's answer stands for the enter's: the last the source heard
+    // before the drop.
+    return {Answer(move), Answer(dropped)};
 }
 
+void tst_WindowIntegration::enterDrag(QMimeData &data, Qt::DropActions offered)
+{
+    QDragEnterEvent enter(form->rect().center(), offered, &data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &enter);
+}
+
+// A source that offers copy, move and link and proposes a move hears "copied":
+// a move would let it delete the user's recording.
 void tst_WindowIntegration::dropOfOneFileLoads()
 {
     const QString path = recording(u"ride [2].bin"_s, 700);
-    QCOMPARE(drop({QUrl::fromLocalFile(path)}), std::pair(true, true));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    enterDrag(data);
+    QVERIFY(hint()->isVisible());
+    QVERIFY(hint()->takesIt());
+    QCOMPARE(hint()->text(), DropHint::takesText(u"ride [2].bin"_s));
+    QCOMPARE(hint()->geometry(), chart()->geometry());
+
+    QCOMPARE(drop(data), Copied);
+    QVERIFY(!hint()->isVisible());
     QTRY_COMPARE(caption(), u" [%1]"_s.arg(path));
     QCOMPARE(loadedPathText(), path);
     const logger::EvaluationResult expected = LoggerFixture::evaluate(path);
@@ -116,28 +175,63 @@ void tst_WindowIntegration::dropOfOneFileLoads()
     QCOMPARE(OpenFileDialog::lastShownSettings(), std::nullopt);
 }
 
-void tst_WindowIntegration::dropIgnored_data()
+void tst_WindowIntegration::dropTakenOnlyAsCopy_data()
+{
+    QTest::addColumn<Qt::DropActions>("offered");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("copy") << Qt::DropActions(Qt::CopyAction) << true;
+    QTest::newRow("copy or link") << (Qt::CopyAction | Qt::LinkAction) << true;
+    QTest::newRow("move only") << Qt::DropActions(Qt::MoveAction) << false;
+    QTest::newRow("link only") << Qt::DropActions(Qt::LinkAction) << false;
+    QTest::newRow("move or link") << (Qt::MoveAction | Qt::LinkAction) << false;
+}
+
+void tst_WindowIntegration::dropTakenOnlyAsCopy()
+{
+    QFETCH(Qt::DropActions, offered);
+    QFETCH(bool, taken);
+    const QString path = recording(u"copy.bin"_s, 600);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    enterDrag(data, offered);
+    QVERIFY(hint()->isVisible());
+    QCOMPARE(hint()->takesIt(), taken);
+    if (!taken)
+        QCOMPARE(hint()->text(), ErrorMessage::copyNotOfferedReason());
+    QCOMPARE(drop(data, offered), taken ? Copied : Refused);
+    QCoreApplication::processEvents();
+    QCOMPARE(loadedPathText(), taken ? path : QString());
+    QCOMPARE(takeMessages(), QStringList());
+}
+
+void tst_WindowIntegration::dropRefusedSaysWhy_data()
 {
     QTest::addColumn<QList<QUrl>>("urls");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<DropRefusal>>("refusal");
     const QString a = u"a.bin"_s;
     QTest::newRow("two files") << QList<QUrl>{QUrl::fromLocalFile(a),
                                               QUrl::fromLocalFile(u"b.bin"_s)}
-                               << QString();
-    QTest::newRow("remote address")
-        << QList<QUrl>{QUrl(u"https://example.org/a.bin"_s)} << QString();
-    QTest::newRow("folder") << QList<QUrl>{QUrl::fromLocalFile(u"."_s)} << QString();
+                               << QString() << std::optional(DropRefusal::SeveralFiles);
+    QTest::newRow("remote address") << QList<QUrl>{QUrl(u"https://example.org/a.bin"_s)}
+                                    << QString() << std::optional(DropRefusal::NotOnThisMachine);
+    QTest::newRow("folder") << QList<QUrl>{QUrl::fromLocalFile(u"."_s)} << QString()
+                            << std::optional(DropRefusal::Folder);
     QTest::newRow("file of another machine")
-        << QList<QUrl>{QUrl(u"file://elsewhere.example/tmp/a.bin"_s)} << QString();
+        << QList<QUrl>{QUrl(u"file://elsewhere.example/tmp/a.bin"_s)} << QString()
+        << std::optional(DropRefusal::NotOnThisMachine);
     QTest::newRow("zero byte in the name")
-        << QList<QUrl>{QUrl::fromEncoded("file:///tmp/a.bin%00.txt")} << QString();
-    QTest::newRow("text only") << QList<QUrl>{} << u"a.bin"_s;
+        << QList<QUrl>{QUrl::fromEncoded("file:///tmp/a.bin%00.txt")} << QString()
+        << std::optional(DropRefusal::NoFileName);
+    // Not meant as a file: no word.
+    QTest::newRow("text only") << QList<QUrl>{} << u"a.bin"_s << std::optional<DropRefusal>();
 }
 
-void tst_WindowIntegration::dropIgnored()
+void tst_WindowIntegration::dropRefusedSaysWhy()
 {
     QFETCH(QList<QUrl>, urls);
     QFETCH(QString, text);
+    QFETCH(std::optional<DropRefusal>, refusal);
     // Relative names stand for files in the fixture folder.
     for (QUrl &url : urls) {
         if (url.isLocalFile() && QDir::isRelativePath(url.toLocalFile())) {
@@ -145,11 +239,42 @@ void tst_WindowIntegration::dropIgnored()
             url = QUrl::fromLocalFile(name == u"."_s ? dir->path() : recording(name, 600));
         }
     }
-    QCOMPARE(drop(urls, text), std::pair(false, false));
+    QMimeData data;
+    if (!urls.isEmpty())
+        data.setUrls(urls);
+    if (!text.isEmpty())
+        data.setText(text);
+    const std::optional<DroppedFile> examined = ExamineDrop(&data);
+    QCOMPARE(examined ? examined->refusal : std::nullopt, refusal);
+    enterDrag(data);
+    QCOMPARE(hint()->isVisible(), refusal.has_value());
+    // Taken while dragged, so that letting go can say why; refused then.
+    const DropAnswer expected{refusal ? std::optional(Qt::CopyAction) : std::nullopt, std::nullopt};
+    QCOMPARE(drop(data), expected);
+    QVERIFY(!hint()->isVisible());
     QCoreApplication::processEvents();
+    QCOMPARE(takeMessages(), refusal ? QStringList{ErrorMessage::dropRefusedText(
+                                 ErrorMessage::dropRefusalReason(*examined))}
+                                     : QStringList());
+    if (refusal) {
+        QCOMPARE(hint()->text(), ErrorMessage::dropRefusalReason(*examined));
+        QVERIFY(!hint()->takesIt());
+    }
     QCOMPARE(caption(), u"Form1"_s);
     QCOMPARE(loadedPathText(), QString());
     QCOMPARE(chart()->rowCount(), 512);
+}
+
+void tst_WindowIntegration::hintGoesWhenTheDragLeaves()
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(recording(u"leave.bin"_s, 600))});
+    enterDrag(data);
+    QVERIFY(hint()->isVisible());
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(form.get(), &leave);
+    QVERIFY(!hint()->isVisible());
+    QCOMPARE(loadedPathText(), QString());
 }
 
 void tst_WindowIntegration::dropOfNameNotUtf8_data()
@@ -177,7 +302,7 @@ void tst_WindowIntegration::dropOfNameNotUtf8()
     // As a file manager sends it.
     QMimeData data;
     data.setData(u"text/uri-list"_s, "file://" + path.toPercentEncoding("/") + "\r\n");
-    QCOMPARE(drop(data), std::pair(true, true));
+    QCOMPARE(drop(data), Copied);
     QTRY_COMPARE(chart()->rowCount(), 300);
     QCOMPARE(form->lastLoadedPath(), file);
     QCOMPARE(caption(), u" ["_s + QString::fromUtf8(path) + u']');
@@ -213,7 +338,7 @@ void tst_WindowIntegration::failedDropWarns()
     loadThroughDialog(good);
     const QString path = scratchPath(u"short.bin"_s);
     QVERIFY(LoggerFixture::writeFile(path, QByteArray("\0\1", 2)));
-    QCOMPARE(drop({QUrl::fromLocalFile(path)}), std::pair(true, true));
+    QCOMPARE(drop({QUrl::fromLocalFile(path)}), Copied);
     QTRY_COMPARE(messages.size(), 1);
     QCOMPARE(
         messages.takeFirst(),
@@ -277,7 +402,7 @@ void tst_WindowIntegration::loadShowsWholeRecordingToggleKeepsZoom()
     QCOMPARE(chart()->visibleRows(), (RowRange{1, 5000}));
     QCOMPARE(DataChartProbe::span(*chart()).span(), std::optional<RowRange>());
     DataChartProbe::navigator(*chart()).setRows(100, 200);
-    QCOMPARE(drop({QUrl::fromLocalFile(first)}), std::pair(true, true));
+    QCOMPARE(drop({QUrl::fromLocalFile(first)}), Copied);
     QTRY_COMPARE(chart()->visibleRows(), (RowRange{1, 5000}));
     DataChartProbe::navigator(*chart()).setRows(100, 200);
     loadThroughDialog(recording(u"second.bin"_s, 3000));

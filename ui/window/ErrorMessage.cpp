@@ -2,6 +2,7 @@
 
 #include "chart/NumberText.h"
 #include "DescriptorReserve.h"
+#include "FileDrop.h"
 #include "LocalPath.h"
 
 #include <QLocale>
@@ -155,6 +156,40 @@ void ErrorMessage::showOpenDialogRefused(QWidget *parent)
 {
     const QString message = openDialogRefusedText();
     warn(parent, u"Zu viele offene Dateien"_s, message, message);
+}
+
+QString ErrorMessage::dropRefusalReason(const DroppedFile &drop)
+{
+    switch (drop.refusal.value_or(DropRefusal::NoFileName)) {
+    case DropRefusal::SeveralFiles:
+        return u"Es sind %1 Dateien auf einmal; das Fenster lädt immer nur eine. Ziehen Sie "
+               u"eine Datei allein auf das Fenster."_s.arg(drop.count);
+    case DropRefusal::NotOnThisMachine:
+        return u"\u201E%1\u201C ist keine Datei dieses Rechners; das Fenster liest nur "
+               u"Dateien, die hier gespeichert sind."_s.arg(drop.address);
+    case DropRefusal::NoFileName:
+        return u"\u201E%1\u201C nennt keinen gültigen Dateinamen."_s.arg(drop.address);
+    case DropRefusal::Folder:
+        return u"\u201E%1\u201C ist ein Ordner, keine Datei."_s.arg(drop.address);
+    }
+    return unexpectedReason();
+}
+
+QString ErrorMessage::copyNotOfferedReason()
+{
+    return u"Das Programm, aus dem die Datei kommt, bietet sie nur zum Verschieben oder "
+           u"Verknüpfen an; das Fenster nimmt Dateien nur als Kopie an."_s;
+}
+
+QString ErrorMessage::dropRefusedText(const QString &reason)
+{
+    return u"Was auf das Fenster gezogen wurde, wird nicht geladen.\n\n%1"_s.arg(reason);
+}
+
+void ErrorMessage::showDropRefusal(QWidget *parent, const QString &reason)
+{
+    const QString message = dropRefusedText(reason);
+    warn(parent, u"Ablage abgelehnt"_s, message, wrappable(message));
 }
 
 void ErrorMessage::setCapture(QStringList *sink)

@@ -6,8 +6,10 @@
 #include <logger/LoggerError.h>
 
 class QWidget;
+struct DroppedFile;
 
-// The one message the window shows: a file could not be evaluated.
+// The messages the window shows: a file could not be evaluated, memory or
+// file descriptors ran short, or a drop was not taken.
 class ErrorMessage {
 public:
     // "Die Datei ... konnte nicht ausgewertet werden." followed by the reason.
@@ -32,6 +34,14 @@ public:
     // The open dialog refused: the process has too few file descriptors left.
     static QString openDialogRefusedText();
     static void showOpenDialogRefused(QWidget *parent);
+
+    // Why a refused drop is not loaded; also the hint while it is dragged.
+    static QString dropRefusalReason(const DroppedFile &drop);
+    // A source that offers the file only to be moved or linked.
+    static QString copyNotOfferedReason();
+    // "Was auf das Fenster gezogen wurde, wird nicht geladen." and the reason.
+    static QString dropRefusedText(const QString &reason);
+    static void showDropRefusal(QWidget *parent, const QString &reason);
 
     // The text with break points (U+200B) where a box may wrap it: after
     // each folder separator and within every long run without a space.

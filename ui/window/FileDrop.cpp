@@ -10,20 +10,29 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-std::optional<std::filesystem::path> DroppedLocalFile(const QMimeData *data)
+std::optional<DroppedFile> ExamineDrop(const QMimeData *data)
 {
     if (!data || !data->hasUrls())
         return std::nullopt;
     const QList<QUrl> urls = data->urls();
-    if (urls.size() != 1 || !urls.constFirst().isLocalFile())
+    if (urls.isEmpty())
         return std::nullopt;
+    const QString address = urls.constFirst().toDisplayString(QUrl::PreferLocalFile);
+    const auto refused = [&](DropRefusal why) {
+        return DroppedFile{{}, why, urls.size(), address};
+    };
+    if (urls.size() != 1)
+        return refused(DropRefusal::SeveralFiles);
     const QUrl &url = urls.constFirst();
     const QString host = url.host();
-    if (!host.isEmpty() && host != u"localhost"_s && host != QSysInfo::machineHostName())
-        return std::nullopt;
+    if (!url.isLocalFile()
+        || (!host.isEmpty() && host != u"localhost"_s && host != QSysInfo::machineHostName()))
+        return refused(DropRefusal::NotOnThisMachine);
     std::optional<std::filesystem::path> path = LocalPathFromFileUrl(url);
+    if (!path)
+        return refused(DropRefusal::NoFileName);
     std::error_code error;
-    if (!path || std::filesystem::is_directory(*path, error))
-        return std::nullopt;
-    return path;
+    if (std::filesystem::is_directory(*path, error))
+        return DroppedFile{std::move(*path), DropRefusal::Folder, 1, address};
+    return DroppedFile{std::move(*path), std::nullopt, 1, address};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <filesystem>
@@ -9,7 +10,23 @@ QT_BEGIN_NAMESPACE
 class QMimeData;
 QT_END_NAMESPACE
 
-// The path of the one local file that a drag carries, exactly as its URL
-// gives it (byte for byte; on Windows as UTF-16 text); nullopt for several files, a folder, a
-// remote address, a file of another machine or anything that is no file at all.
-std::optional<std::filesystem::path> DroppedLocalFile(const QMimeData *data);
+// Why the window does not take what is dropped on it.
+enum class DropRefusal {
+    SeveralFiles,     // more than one address
+    NotOnThisMachine, // a remote address, or a file of another machine
+    NoFileName,       // an empty name, or one with a zero in it
+    Folder,
+};
+
+// What a drag of addresses carries: the path of the one local file, exactly
+// as its URL gives it (byte for byte; on Windows as UTF-16 text), or why it
+// is refused.
+struct DroppedFile {
+    std::filesystem::path path; // empty where refused, but for a folder
+    std::optional<DropRefusal> refusal;
+    qsizetype count = 0; // addresses in all
+    QString address;     // the first one, as the user would read it
+};
+
+// nullopt for a drag without addresses (text, a picture): no file was meant.
+std::optional<DroppedFile> ExamineDrop(const QMimeData *data);

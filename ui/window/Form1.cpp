@@ -2,6 +2,7 @@
 
 #include "AccessibleRoles.h"
 #include "chart/DataChart.h"
+#include "DropHint.h"
 #include "ErrorMessage.h"
 #include "FileDrop.h"
 #include "LocalPath.h"
@@ -127,6 +128,7 @@ Form1::Form1(QWidget *parent, logger::Parallelism parallelism)
     chkg->setToolTip(u"Ausgeschaltet wird die Geschwindigkeit V null gesetzt und die Datei neu "
                      u"gelesen. Nur ausblenden: Klick auf „V“ in der Legende oder Taste 3."_s);
     setAcceptDrops(true);
+    dropHint = new DropHint(this);
 }
 
 bool Form1::event(QEvent *event)
@@ -257,25 +259,74 @@ void Form1::LoadChosenFile(const std::filesystem::path &path)
 void Form1::dragEnterEvent(QDragEnterEvent *event)
 {
     event->ignore();
-    Guarded([this, event] {
-        if (DroppedLocalFile(event->mimeData()))
-            event->acceptProposedAction();
-    });
+    m_dragTaken = false;
+    Guarded([this, event] { AnswerDragEnter(*event); });
+}
+
+void Form1::AnswerDragEnter(QDragEnterEvent &event)
+{
+    const std::optional<DroppedFile> drop = ExamineDrop(event.mimeData());
+    if (!drop)
+        return;
+    // Only ever a copy: a source told that its file was moved may delete it.
+    if (!(event.possibleActions() & Qt::CopyAction)) {
+        dropHint->showOver(chart->geometry(), ErrorMessage::copyNotOfferedReason(), false);
+        return;
+    }
+    // A drop that will be refused is taken all the same, so that letting
+    // go of it can say why.
+    const QString hint = drop->refusal ? ErrorMessage::dropRefusalReason(*drop)
+                                       : DropHint::takesText(LocalPathText(drop->path.filename()));
+    dropHint->showOver(chart->geometry(), hint, !drop->refusal);
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+    m_dragTaken = true;
+}
+
+void Form1::dragMoveEvent(QDragMoveEvent *event)
+{
+    // The source may propose another action at every move.
+    if (m_dragTaken) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void Form1::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    QWidget::dragLeaveEvent(event);
+    m_dragTaken = false;
+    dropHint->hide();
 }
 
 void Form1::dropEvent(QDropEvent *event)
 {
     event->ignore();
-    Guarded([this, event] {
-        const std::optional<std::filesystem::path> path = DroppedLocalFile(event->mimeData());
-        if (!path)
+    dropHint->hide();
+    const bool taken = std::exchange(m_dragTaken, false);
+    Guarded([this, event, taken] {
+        const std::optional<DroppedFile> drop = ExamineDrop(event->mimeData());
+        if (!taken || !drop || !(event->possibleActions() & Qt::CopyAction))
             return;
-        // After the drop has ended, so that the dragging program is not kept
-        // waiting by the evaluation or by a message box.
+        // Both after the drop has ended, so that the dragging program is not
+        // kept waiting by the evaluation or by a message box.
+        if (drop->refusal) {
+            // Ignored: the source keeps its data as it was.
+            QMetaObject::invokeMethod(
+                this,
+                [this, reason = ErrorMessage::dropRefusalReason(*drop)] {
+                    Guarded([&] { ErrorMessage::showDropRefusal(this, reason); });
+                },
+                Qt::QueuedConnection);
+            return;
+        }
         QMetaObject::invokeMethod(
-            this, [this, file = *path] { Guarded([&] { LoadChosenFile(file); }); },
+            this, [this, file = drop->path] { Guarded([&] { LoadChosenFile(file); }); },
             Qt::QueuedConnection);
-        event->acceptProposedAction();
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
     });
 }
 

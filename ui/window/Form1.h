@@ -14,7 +14,9 @@
 #include <optional>
 
 class DataChart;
+class DropHint;
 class QCheckBox;
+class QDragMoveEvent;
 class QPushButton;
 class StatusPanelBar;
 
@@ -43,6 +45,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
@@ -65,6 +69,8 @@ private:
     // LoadAndEvaluate; the reason of a failure, for the user, or nullopt.
     std::optional<QString> TryLoadAndEvaluate(const std::filesystem::path &path);
     void Toggle(QCheckBox &box);
+    // Takes a drag of addresses as a copy, and shows whether letting go loads it.
+    void AnswerDragEnter(QDragEnterEvent &event);
     void DockStatusBar();
     void FitToScreen(QMargins frame);
 
@@ -82,6 +88,8 @@ private:
     QCheckBox *chkh = nullptr;
     QCheckBox *chkg = nullptr;
     OpenFileDialog dlgCommonDialog;
+    DropHint *dropHint = nullptr;
+    bool m_dragTaken = false; // the drag over the window was answered with a copy
 
     // Bytes, as the file system has them: a name need not be UTF-8.
     std::filesystem::path loadedPath;
