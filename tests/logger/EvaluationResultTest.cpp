@@ -290,10 +290,25 @@ std::vector<RawRecord> SmallRide()
     return records;
 }
 
+// Every x and every third Z count missing: parts that share a word of the
+// missing rows both add to it, so that a merge without an atomic operation
+// loses rows or shows as a race under ThreadSanitizer.
+std::vector<RawRecord> GapsEverywhere()
+{
+    std::vector<RawRecord> records = Ride(20'000);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i].x = 0xFFFF;
+        if (i % 3 == 0)
+            records[i].z = 0x0400;
+    }
+    return records;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     , EvaluateLoggerFileSteps,
     testing::Combine(testing::Values(StepsCase{"small", 37, SmallRide()},
                                      StepsCase{"large", 10, NoisyRide(700'000)},
+                                     StepsCase{"gaps everywhere", 10, GapsEverywhere()},
                                      StepsCase{"tie, rise first", 10, TiedExtremes(624, 400)},
                                      StepsCase{"tie, fall first", 255, TiedExtremes(400, 624)}),
                      PartCounts),

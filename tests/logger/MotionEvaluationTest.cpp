@@ -191,6 +191,18 @@ TEST(MissingCounts, CarryTheLastValidZValue)
     EXPECT_EQ(e.maxZAccel, Converted(700));
 }
 
+// Record 20 is the first one integrated: a missing Z count there takes the
+// step of record 19's count, made as the rest window ends, not 0.
+TEST(MissingCounts, AtRecord20TakeTheStepOfRecord19)
+{
+    std::vector<RawRecord> records = Push(20, 19, 19, 400);
+    records[19].z = 0xFFFF;
+    const MotionEvaluation e = Evaluate(10, records);
+    // d = a(400) - a(400) / 20 = -142.78992 + 7.139496 m/s², for 10.24 ms.
+    EXPECT_EQ(e.finalSpeed, -1.38906034176);
+    EXPECT_EQ(e.finalHeight, -0.0142239778996224);
+}
+
 TEST(MissingCounts, DoNotEnterTheLargestAcceleration)
 {
     const MotionEvaluation e = Evaluate(10, {{0xFFFF, 0}, {600, 1023}, {1024, 0}});
