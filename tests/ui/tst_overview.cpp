@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -19,6 +21,8 @@ private slots:
     void columnSpans();
     void showsWhereTheViewLies();
     void dragAndClickMoveTheView();
+    void followsANewRecordingAtTheSameWidth();
+    void leavesAHiddenSeriesOut();
 };
 
 void tst_Overview::columnSpans_data()
@@ -67,6 +71,23 @@ void tst_Overview::columnSpans()
 
 namespace {
 
+// Fills the chart with rows whose cells value(r, c) gives, as a load does.
+template <class Value>
+void Show(DataChart &chart, int rows, double sampleInterval, Value value)
+{
+    chart.setRowCount(rows);
+    for (int r = 1; r <= rows; ++r) {
+        chart.selectRow(r);
+        for (int c = 1; c <= DataChart::ColumnCount; ++c) {
+            chart.selectColumn(c);
+            chart.setCellValue(value(r, c));
+        }
+    }
+    chart.setSampleInterval(sampleInterval);
+    chart.redraw();
+    QCoreApplication::processEvents();
+}
+
 std::unique_ptr<DataChart> Recording(int rows, double sampleInterval)
 {
     auto chart = std::make_unique<DataChart>();
@@ -74,18 +95,25 @@ std::unique_ptr<DataChart> Recording(int rows, double sampleInterval)
     chart->show();
     if (!QTest::qWaitForWindowExposed(chart.get()))
         return nullptr;
-    chart->setRowCount(rows);
-    for (int r = 1; r <= rows; ++r) {
-        chart->selectRow(r);
-        for (int c = 1; c <= DataChart::ColumnCount; ++c) {
-            chart->selectColumn(c);
-            chart->setCellValue(std::sin(r * 0.01 * c));
+    Show(*chart, rows, sampleInterval, [](int r, int c) { return std::sin(r * 0.01 * c); });
+    return chart;
+}
+
+// Where Z's red lies in each pixel column of the strip as painted, top to
+// bottom (-1: nowhere); red also where the strip shades it outside the view.
+std::vector<int> RedInStrip(DataChart &chart)
+{
+    const QImage strip =
+        chart.grab(DataChartProbe::overview(chart).area().toAlignedRect()).toImage();
+    std::vector<int> rows(static_cast<std::size_t>(strip.width()), -1);
+    for (int x = 0; x < strip.width(); ++x) {
+        for (int y = 0; y < strip.height() && rows[static_cast<std::size_t>(x)] < 0; ++y) {
+            const QColor pixel = strip.pixelColor(x, y);
+            if (pixel.red() > pixel.green() + 60 && pixel.red() > pixel.blue() + 60)
+                rows[static_cast<std::size_t>(x)] = y;
         }
     }
-    chart->setSampleInterval(sampleInterval);
-    chart->redraw();
-    QCoreApplication::processEvents();
-    return chart;
+    return rows;
 }
 
 } // namespace
@@ -147,6 +175,51 @@ void tst_Overview::dragAndClickMoveTheView()
     // The wheel over the strip zooms around the row under it.
     ChartGestures::wheel(*chart, at(801), -120);
     QVERIFY(chart->visibleRows().last - chart->visibleRows().first > 100);
+}
+
+// A second recording of the same chart width is drawn and clicked as itself,
+// not as the first one.
+void tst_Overview::followsANewRecordingAtTheSameWidth()
+{
+    const std::unique_ptr<DataChart> chart = Recording(1001, 0.01);
+    QVERIFY(chart);
+    // Z falls across the first recording and rises across the second; the
+    // other lines lie flat. Zoomed to their middle tenths, both show the same
+    // values, so the plot keeps its width.
+    Show(*chart, 1001, 0.01, [](int r, int c) { return c == 1 ? (1001 - r) / 1000.0 : 0.0; });
+    DataChartProbe::navigator(*chart).setRows(451, 551);
+    const qreal width = DataChartProbe::overview(*chart).area().width();
+    Show(*chart, 3001, 0.01, [](int r, int c) { return c == 1 ? (r - 1) / 3000.0 : 0.0; });
+    DataChartProbe::navigator(*chart).setRows(1351, 1651);
+    QCOMPARE(DataChartProbe::overview(*chart).area().width(), width);
+    const std::vector<int> red = RedInStrip(*chart);
+    QVERIFY(red.size() > 100);
+    QVERIFY2(red[2] >= 0 && red[red.size() - 3] >= 0 && red[2] > red[red.size() - 3] + 10,
+             "Z does not rise across the strip");
+
+    const OverviewStrip &overview = DataChartProbe::overview(*chart);
+    const QPointF at(overview.area().left() + 0.75 * overview.area().width(),
+                     overview.area().center().y());
+    using ChartGestures::mouse;
+    mouse(*chart, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    mouse(*chart, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    const DataChart::RowRange view = chart->visibleRows();
+    QVERIFY2(std::abs((view.first + view.last) / 2 - 2251) <= 10, QTest::toString(view));
+}
+
+void tst_Overview::leavesAHiddenSeriesOut()
+{
+    const std::unique_ptr<DataChart> chart = Recording(1001, 0.01);
+    QVERIFY(chart);
+    DataChartProbe::navigator(*chart).setRows(251, 501);
+    const auto drawnColumns = [](const std::vector<int> &rows) {
+        return std::count_if(rows.begin(), rows.end(), [](int y) { return y >= 0; });
+    };
+    QVERIFY(drawnColumns(RedInStrip(*chart)) > 100);
+    chart->setColumnShown(1, false);
+    QCOMPARE(drawnColumns(RedInStrip(*chart)), 0);
+    chart->setColumnShown(1, true);
+    QVERIFY(drawnColumns(RedInStrip(*chart)) > 100);
 }
 
 QTEST_MAIN(tst_Overview)

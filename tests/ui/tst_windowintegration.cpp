@@ -54,6 +54,7 @@ private slots:
     void ctrlOOpensTheLoadDialog();
     void tabOrder();
     void loadShowsWholeRecordingToggleKeepsZoom();
+    void missingSamplesMarkTheirOwnSeries();
     void chartKeysWhereverTheFocusIs();
     void chartKeysRestWhileADialogIsOpen();
     void tooltips();
@@ -416,6 +417,47 @@ void tst_WindowIntegration::loadShowsWholeRecordingToggleKeepsZoom()
     messages.clear();
     QCOMPARE(chart()->visibleRows(), (RowRange{100, 200}));
     QCOMPARE(DataChartProbe::span(*chart()).span(), std::optional(RowRange{120, 180}));
+}
+
+// The window hands each channel's missing rows to its own series: x missing
+// at one row, Z at another, and each reads "fehlt" there only.
+void tst_WindowIntegration::missingSamplesMarkTheirOwnSeries()
+{
+    constexpr int xGap = 100;
+    constexpr int zGap = 300;
+    std::vector<logger::test::RawRecord> raw(600, {600, 530});
+    raw[xGap - 1].x = 0xFFFF;
+    raw[zGap - 1].z = 0x0400;
+    const std::vector<std::uint8_t> bytes = logger::test::LoggerBytes(10, raw);
+    loadThroughDialog(
+        fixture(u"gaps.bin"_s, QByteArray(reinterpret_cast<const char *>(bytes.data()),
+                                          static_cast<qsizetype>(bytes.size()))));
+    QCOMPARE(chart()->rowCount(), 600);
+
+    DataChart &shown = *chart();
+    const auto readoutAt = [&shown](int row) {
+        DataChartProbe::navigator(shown).setRows(row - 5, row + 5);
+        const QPointF at(DataChartProbe::map(shown).x(row),
+                         DataChartProbe::plotArea(shown).center().y());
+        ChartGestures::mouse(shown, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        return DataChartProbe::readout(shown).text().split(u'\n');
+    };
+    const QStringList atXGap = readoutAt(xGap);
+    QVERIFY2(atXGap.contains(u"x: fehlt"_s), qPrintable(atXGap.join(u" | "_s)));
+    QVERIFY(!atXGap.contains(u"Z: fehlt"_s));
+    const QStringList atZGap = readoutAt(zGap);
+    QVERIFY2(atZGap.contains(u"Z: fehlt"_s), qPrintable(atZGap.join(u" | "_s)));
+    QVERIFY(!atZGap.contains(u"x: fehlt"_s));
+    for (const int row : {xGap, zGap}) {
+        QCOMPARE(shown.grid().isMissing(row, 1), row == zGap);
+        QCOMPARE(shown.grid().isMissing(row, 2), row == xGap);
+    }
+
+    // A span over the x gap alone leaves out one x and no Z.
+    DataChartProbe::navigator(shown).setRows(1, 600);
+    DataChartProbe::span(shown).markSpan(50, 150);
+    const SpanTable &table = DataChartProbe::span(shown).table();
+    QVERIFY2(table.note.contains(u"x"_s) && !table.note.contains(u"Z"_s), qPrintable(table.note));
 }
 
 // The chart's keys reach it from every control of the window, while the
