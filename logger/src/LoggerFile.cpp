@@ -24,6 +24,14 @@ std::string ReasonText(LoggerErrorReason reason)
         return "cannot read logger file";
     case LoggerErrorReason::Directory:
         return "a directory, not a logger file";
+    case LoggerErrorReason::CharacterDevice:
+        return "a character device, not a logger file";
+    case LoggerErrorReason::BlockDevice:
+        return "a block device, not a logger file";
+    case LoggerErrorReason::Pipe:
+        return "a pipe, not a logger file";
+    case LoggerErrorReason::Socket:
+        return "a socket, not a logger file";
     case LoggerErrorReason::SpecialFile:
         return "not a regular file";
     case LoggerErrorReason::TooShort:

@@ -16,7 +16,9 @@
 #include <winioctl.h>
 #else
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -156,6 +158,16 @@ std::filesystem::path PosixDevice(const char *)
     throw NotOnThisSystem{"/dev is POSIX's; Windows' devices are the cases Nul, Con, Com1, ..."};
 }
 
+std::filesystem::path PosixBlockDevice(const TempFolder &)
+{
+    throw NotOnThisSystem{"/dev is POSIX's; Windows' disks are the case PhysicalDrive"};
+}
+
+std::filesystem::path Socket(const TempFolder &)
+{
+    throw NotOnThisSystem{"sockets in the file system are POSIX's"};
+}
+
 std::filesystem::path WindowsDevice(const char *name)
 {
     return name;
@@ -270,6 +282,37 @@ std::filesystem::path WindowsDevice(const char *)
     throw NotOnThisSystem{"NUL, CON, COM1 and CONIN$ are devices on Windows only"};
 }
 
+// A disk or loop device, looked at but never opened.
+std::filesystem::path PosixBlockDevice(const TempFolder &)
+{
+    for (const char *name : {"/dev/loop0", "/dev/vda", "/dev/sda", "/dev/nvme0n1"}) {
+        struct stat info {};
+        if (::stat(name, &info) == 0 && S_ISBLK(info.st_mode))
+            return name;
+    }
+    throw NotOnThisSystem{"no block device in /dev"};
+}
+
+// A socket's name in the folder, which stays when the socket is closed.
+std::filesystem::path Socket(const TempFolder &folder)
+{
+    const std::filesystem::path path = folder.path() / "socket.bin";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.native().size() >= sizeof address.sun_path)
+        throw NotOnThisSystem{"the folder's path is too long for a socket's name"};
+    path.native().copy(address.sun_path, sizeof address.sun_path - 1);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound =
+        socket >= 0
+        && ::bind(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    if (socket >= 0)
+        ::close(socket);
+    if (!bound)
+        throw std::runtime_error("cannot bind a socket");
+    return path;
+}
+
 std::filesystem::path NamedPipe(const TempFolder &)
 {
     throw NotOnThisSystem{"\\\\.\\pipe\\ is Windows'; POSIX pipes are the case Fifo"};
@@ -343,27 +386,31 @@ const ErrorCase errorCases[] = {
     {"LongPath", LongPath, LoggerErrorReason::NameTooLong},
     {"Directory", [](const TempFolder &f) { return f.path(); }, LoggerErrorReason::Directory},
     // Opening a FIFO for reading would wait for a writer: it must come back at once.
-    {"Fifo", Fifo, LoggerErrorReason::SpecialFile},
+    {"Fifo", Fifo, LoggerErrorReason::Pipe},
     {"DevZero", [](const TempFolder &) { return PosixDevice("/dev/zero"); },
-     LoggerErrorReason::SpecialFile},
+     LoggerErrorReason::CharacterDevice},
     {"DevNull", [](const TempFolder &) { return PosixDevice("/dev/null"); },
-     LoggerErrorReason::SpecialFile},
+     LoggerErrorReason::CharacterDevice},
     {"LinkToDevZero", [](const TempFolder &f) { return LinkTo(f, PosixDevice("/dev/zero")); },
-     LoggerErrorReason::SpecialFile},
+     LoggerErrorReason::CharacterDevice},
+    {"BlockDevice", PosixBlockDevice, LoggerErrorReason::BlockDevice},
+    {"Socket", Socket, LoggerErrorReason::Socket},
     // Windows' devices, by their reserved names in any case (nul also in a
     // folder) and behind a link; opening a serial port could wait.
     {"Nul", [](const TempFolder &) { return WindowsDevice("NUL"); },
-     LoggerErrorReason::SpecialFile},
+     LoggerErrorReason::CharacterDevice},
     {"NulInFolder", [](const TempFolder &f) { return f.path() / WindowsDevice("nul"); },
-     LoggerErrorReason::SpecialFile},
+     LoggerErrorReason::CharacterDevice},
     {"Con", [](const TempFolder &) { return WindowsDevice("CON"); },
-     LoggerErrorReason::SpecialFile},
+     LoggerErrorReason::CharacterDevice},
     {"ConsoleInput", [](const TempFolder &) { return WindowsDevice("CONIN$"); },
-     LoggerErrorReason::SpecialFile},
+     LoggerErrorReason::CharacterDevice},
     {"Com1", [](const TempFolder &) { return WindowsDevice("COM1"); },
-     LoggerErrorReason::SpecialFile},
-    {"LinkToNul", LinkToNul, LoggerErrorReason::SpecialFile},
-    {"NamedPipe", NamedPipe, LoggerErrorReason::SpecialFile},
+     LoggerErrorReason::CharacterDevice},
+    {"PhysicalDrive", [](const TempFolder &) { return WindowsDevice("\\\\.\\PhysicalDrive0"); },
+     LoggerErrorReason::BlockDevice},
+    {"LinkToNul", LinkToNul, LoggerErrorReason::CharacterDevice},
+    {"NamedPipe", NamedPipe, LoggerErrorReason::Pipe},
     {"Empty", [](const TempFolder &f) { return Bytes(f, 0); }, LoggerErrorReason::TooShort},
     {"OneByte", [](const TempFolder &f) { return Bytes(f, 1); }, LoggerErrorReason::TooShort},
     {"ThreeBytes", [](const TempFolder &f) { return Bytes(f, 3); }, LoggerErrorReason::TooShort},

@@ -293,8 +293,8 @@ private slots:
         QTest::addColumn<LoggerErrorReason>("reason");
         QTest::newRow("missing") << &missingFile << LoggerErrorReason::Missing;
         QTest::newRow("directory") << &directory << LoggerErrorReason::Directory;
-        QTest::newRow("fifo") << &fifo << LoggerErrorReason::SpecialFile;
-        QTest::newRow("dev-zero") << &devZero << LoggerErrorReason::SpecialFile;
+        QTest::newRow("fifo") << &fifo << LoggerErrorReason::Pipe;
+        QTest::newRow("dev-zero") << &devZero << LoggerErrorReason::CharacterDevice;
         QTest::newRow("link-loop") << &linkLoop << LoggerErrorReason::CannotOpen;
         QTest::newRow("long-name") << &longName << LoggerErrorReason::NameTooLong;
         QTest::newRow("long-path") << &longPath << LoggerErrorReason::NameTooLong;

@@ -58,7 +58,9 @@ void tst_ErrorMessage::reasonsAreDistinct()
     const QList<LoggerErrorReason> reasons{
         LoggerErrorReason::Missing,     LoggerErrorReason::NoPermission,
         LoggerErrorReason::CannotOpen,  LoggerErrorReason::CannotRead,
-        LoggerErrorReason::Directory,   LoggerErrorReason::SpecialFile,
+        LoggerErrorReason::Directory,   LoggerErrorReason::CharacterDevice,
+        LoggerErrorReason::BlockDevice, LoggerErrorReason::Pipe,
+        LoggerErrorReason::Socket,      LoggerErrorReason::SpecialFile,
         LoggerErrorReason::TooShort,    LoggerErrorReason::TooLarge,
         LoggerErrorReason::NameTooLong, LoggerErrorReason::TooManyOpenFiles};
     for (const LoggerErrorReason reason : reasons)

@@ -33,6 +33,12 @@ void warn(QWidget *parent, const QString &title, const QString &message, const Q
         QMessageBox::warning(parent, title, shown);
 }
 
+QString NotRegular(const QString &kind)
+{
+    return u"Sie ist keine gewöhnliche Datei, sondern %1. Aufzeichnungen werden nur aus "
+           u"gewöhnlichen Dateien gelesen."_s.arg(kind);
+}
+
 } // namespace
 
 QString ErrorMessage::text(const QString &path, const QString &reason)
@@ -55,8 +61,18 @@ QString ErrorMessage::reasonText(logger::LoggerErrorReason reason)
         return u"Sie ließ sich öffnen, aber nicht lesen."_s;
     case LoggerErrorReason::Directory:
         return u"Sie ist ein Ordner, keine Datei."_s;
+    case LoggerErrorReason::CharacterDevice:
+        return NotRegular(u"ein zeichenorientiertes Gerät, etwa ein Terminal, eine serielle "
+                          u"Schnittstelle oder das Nullgerät"_s);
+    case LoggerErrorReason::BlockDevice:
+        return NotRegular(
+            u"ein blockorientiertes Gerät, etwa ein Datenträger oder eine Partition"_s);
+    case LoggerErrorReason::Pipe:
+        return NotRegular(u"eine benannte Pipe (FIFO)"_s);
+    case LoggerErrorReason::Socket:
+        return NotRegular(u"ein Socket, über den Programme Daten austauschen"_s);
     case LoggerErrorReason::SpecialFile:
-        return u"Sie ist keine gewöhnliche Datei, sondern zum Beispiel ein Gerät oder eine Pipe."_s;
+        return NotRegular(u"eine Sonderdatei unbekannter Art"_s);
     case LoggerErrorReason::TooShort:
         return u"Sie ist kürzer als 4 Bytes und hat damit nicht einmal einen Kopf."_s;
     case LoggerErrorReason::TooLarge:

@@ -1,7 +1,6 @@
 #include "RegularFile.h"
 
 #include <cerrno>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,9 +30,20 @@ LoggerErrorReason OpenFailure(int error)
     }
 }
 
-LoggerErrorReason NotRegular(bool directory)
+// What a file that is not a regular one is, by the type bits of its mode.
+LoggerErrorReason NotRegular(mode_t mode)
 {
-    return directory ? LoggerErrorReason::Directory : LoggerErrorReason::SpecialFile;
+    if (S_ISDIR(mode))
+        return LoggerErrorReason::Directory;
+    if (S_ISCHR(mode))
+        return LoggerErrorReason::CharacterDevice;
+    if (S_ISBLK(mode))
+        return LoggerErrorReason::BlockDevice;
+    if (S_ISFIFO(mode))
+        return LoggerErrorReason::Pipe;
+    if (S_ISSOCK(mode))
+        return LoggerErrorReason::Socket;
+    return LoggerErrorReason::SpecialFile;
 }
 
 // Closes the descriptor on every way out of ReadRegularFile.
@@ -59,23 +69,21 @@ std::vector<std::uint8_t> ReadRegularFile(const std::filesystem::path &path)
 {
     // Look before opening: opening a FIFO could block, and a device such as
     // /dev/zero must never be read.
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (error || !std::filesystem::exists(status))
-        throw LoggerError(error ? OpenFailure(error.value()) : LoggerErrorReason::Missing, path);
-    if (!std::filesystem::is_regular_file(status))
-        throw LoggerError(NotRegular(std::filesystem::is_directory(status)), path);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        throw LoggerError(OpenFailure(errno), path);
+    if (!S_ISREG(info.st_mode))
+        throw LoggerError(NotRegular(info.st_mode), path);
 
     // O_NONBLOCK keeps a FIFO swapped in after the check from blocking the
     // open; fstat then judges what was really opened.
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0)
         throw LoggerError(OpenFailure(errno), path);
-    struct stat info {};
     if (::fstat(file.get(), &info) != 0)
         throw LoggerError(LoggerErrorReason::CannotRead, path);
     if (!S_ISREG(info.st_mode))
-        throw LoggerError(NotRegular(S_ISDIR(info.st_mode)), path);
+        throw LoggerError(NotRegular(info.st_mode), path);
     if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > MaxFileSize)
         throw LoggerError(LoggerErrorReason::TooLarge, path);
 

@@ -1,5 +1,8 @@
 #include "RegularFile.h"
 
+#include <algorithm>
+#include <cwctype>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,12 +40,31 @@ bool IsDriveLetter(wchar_t letter)
     return (letter >= L'A' && letter <= L'Z') || (letter >= L'a' && letter <= L'z');
 }
 
-// Whether the path, made absolute the way CreateFileW would, names a device
-// (NUL, CON, COM1, CONIN$, a pipe, a disk) instead of a file on a drive or a
-// share. Windows itself turns its reserved names into \\.\NAME (which of
-// them in a folder depends on its version), so nothing needs to be opened to
-// tell: opening some devices, such as a serial port, can wait.
-bool NamesDevice(const std::filesystem::path &path)
+// What a device name of the device namespace (the part after \\.\) names: a
+// named pipe, a disk or volume ("PhysicalDrive0", "C:"), or else one of the
+// character devices that the reserved names stand for (NUL, CON, COM1,
+// CONIN$, ...).
+LoggerErrorReason DeviceKind(std::wstring_view device)
+{
+    const auto startsWithNoCase = [device](std::wstring_view prefix) {
+        return device.size() >= prefix.size()
+               && std::equal(prefix.begin(), prefix.end(), device.begin(),
+                             [](wchar_t a, wchar_t b) { return ::towlower(a) == ::towlower(b); });
+    };
+    if (startsWithNoCase(L"pipe\\"))
+        return LoggerErrorReason::Pipe;
+    if (startsWithNoCase(L"PhysicalDrive")
+        || (device.size() == 2 && IsDriveLetter(device[0]) && device[1] == L':'))
+        return LoggerErrorReason::BlockDevice;
+    return LoggerErrorReason::CharacterDevice;
+}
+
+// What kind of device the path names, made absolute the way CreateFileW
+// would (NUL, CON, COM1, CONIN$, a pipe, a disk), or nullopt for a file on a
+// drive or a share. Windows itself turns its reserved names into \\.\NAME
+// (which of them in a folder depends on its version), so nothing needs to be
+// opened to tell: opening some devices, such as a serial port, can wait.
+std::optional<LoggerErrorReason> NamedDevice(const std::filesystem::path &path)
 {
     const std::wstring &name = path.native();
     std::wstring full(MAX_PATH, L'\0');
@@ -50,7 +72,7 @@ bool NamesDevice(const std::filesystem::path &path)
         const DWORD length =
             ::GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
         if (length == 0)
-            return false; // CreateFileW tells what is wrong with the name
+            return std::nullopt; // CreateFileW tells what is wrong with the name
         if (length < full.size()) {
             full.resize(length);
             break;
@@ -59,14 +81,29 @@ bool NamesDevice(const std::filesystem::path &path)
     }
     std::wstring_view rest(full);
     if (!rest.starts_with(L"\\\\.\\") && !rest.starts_with(L"\\\\?\\"))
-        return false;
+        return std::nullopt;
     rest.remove_prefix(4);
     const bool onDrive = rest.size() >= 3 && IsDriveLetter(rest[0]) && rest[1] == L':'
                          && (rest[2] == L'\\' || rest[2] == L'/');
     const bool onShare = rest.size() >= 4 && (rest[0] == L'U' || rest[0] == L'u')
                          && (rest[1] == L'N' || rest[1] == L'n')
                          && (rest[2] == L'C' || rest[2] == L'c') && rest[3] == L'\\';
-    return !onDrive && !onShare;
+    if (onDrive || onShare)
+        return std::nullopt;
+    return DeviceKind(rest);
+}
+
+// What an opened handle that is no file on a disk is.
+LoggerErrorReason HandleKind(DWORD fileType)
+{
+    switch (fileType) {
+    case FILE_TYPE_CHAR:
+        return LoggerErrorReason::CharacterDevice;
+    case FILE_TYPE_PIPE: // sockets too
+        return LoggerErrorReason::Pipe;
+    default:
+        return LoggerErrorReason::SpecialFile;
+    }
 }
 
 // Closes the handle on every way out of ReadRegularFile.
@@ -90,8 +127,8 @@ private:
 
 std::vector<std::uint8_t> ReadRegularFile(const std::filesystem::path &path)
 {
-    if (NamesDevice(path))
-        throw LoggerError(LoggerErrorReason::SpecialFile, path);
+    if (const std::optional<LoggerErrorReason> device = NamedDevice(path))
+        throw LoggerError(*device, path);
 
     // Shared with writers and deleters, as other programs expect of a
     // reader. Backup semantics let a folder be opened too, so that it is
@@ -103,8 +140,8 @@ std::vector<std::uint8_t> ReadRegularFile(const std::filesystem::path &path)
         throw LoggerError(OpenFailure(::GetLastError()), path);
     // Judged by what was opened: a device or pipe that a link led to is
     // never read.
-    if (::GetFileType(file.get()) != FILE_TYPE_DISK)
-        throw LoggerError(LoggerErrorReason::SpecialFile, path);
+    if (const DWORD type = ::GetFileType(file.get()); type != FILE_TYPE_DISK)
+        throw LoggerError(HandleKind(type), path);
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(file.get(), &info))
         throw LoggerError(LoggerErrorReason::CannotRead, path);
