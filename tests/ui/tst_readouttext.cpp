@@ -89,7 +89,8 @@ void tst_ReadoutText::readout_data()
     off.drawn = {true, true, false, false};
     off.switchedOff = {false, false, true, true};
     QTest::newRow("switched off: aus, not its zeros")
-        << off << 2 << u"0,02 s · Datensatz 2\nZ: 11,47 m/s² (1,17 g)\nx: 0,00 m/s² (0,00 g)\nV: aus\nh: aus"_s;
+        << off << 2
+        << u"0,02 s · Datensatz 2\nZ: 11,47 m/s² (1,17 g)\nx: 0,00 m/s² (0,00 g)\nV: aus\nh: aus"_s;
     RowFormat untimed = format;
     untimed.sampleInterval = 0;
     untimed.recordNumbers = true;
@@ -203,7 +204,7 @@ void tst_ReadoutText::spanTable()
     QCOMPARE(table.rows[5],
              QStringList({u"h in m"_s, u"0,00"_s, u"fehlt"_s, u"–"_s, u"0,00"_s, u"2,50"_s,
                           u"1,18"_s, u"1,68"_s, u"0,01 s"_s, u"0,04 s"_s}));
-    QCOMPARE(table.note, u"Ohne fehlende Werte: x 1, h 1"_s);
+    QCOMPARE(table.note, u"Nicht mitgerechnet: 1 fehlender Wert von x, 1 fehlender Wert von h"_s);
     QVERIFY(table.spoken().startsWith(table.heading + u". Z in m/s²: Anfang 12,75, Ende 0,00"_s));
 
     RowFormat hidden = Format();
@@ -217,7 +218,16 @@ void tst_ReadoutText::spanTable()
     off.switchedOff = {false, false, false, true};
     const SpanTable withoutHeight = SpanTableOf(grid, summary, 1, 5, off);
     QCOMPARE(withoutHeight.rows.size(), std::size_t{5});
-    QCOMPARE(withoutHeight.note, u"Ohne fehlende Werte: x 1 · Ausgeschaltet: h"_s);
+    QCOMPARE(withoutHeight.note,
+             u"Nicht mitgerechnet: 1 fehlender Wert von x · Ausgeschaltet: h"_s);
+
+    // On a clock the ends read as times of the recording, Δt as a length of time.
+    RowFormat clock = Format();
+    clock.sampleInterval = 61;
+    clock.timeFormat = TimeFormat::Clock;
+    clock.timeDecimals = 0;
+    QCOMPARE(SpanTableOf(grid, summary, 1, 5, clock).heading,
+             u"Spanne 1:01 – 5:05 · Δt = 244 s · Datensätze 1–5"_s);
 }
 
 QTEST_MAIN(tst_ReadoutText)

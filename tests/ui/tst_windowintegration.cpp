@@ -457,7 +457,7 @@ void tst_WindowIntegration::missingSamplesMarkTheirOwnSeries()
     DataChartProbe::navigator(shown).setRows(1, 600);
     DataChartProbe::span(shown).markSpan(50, 150);
     const SpanTable &table = DataChartProbe::span(shown).table();
-    QVERIFY2(table.note.contains(u"x"_s) && !table.note.contains(u"Z"_s), qPrintable(table.note));
+    QCOMPARE(table.note, u"Nicht mitgerechnet: 1 fehlender Wert von x"_s);
 }
 
 // The chart's keys reach it from every control of the window, while the

@@ -614,7 +614,7 @@ bool DataChart::showToolTip(const QHelpEvent &event)
     if (m_map.area().contains(position)) {
         text.clear(); // the readout speaks there
     } else if (m_overview.area().contains(position)) {
-        text = u"Übersicht der ganzen Aufzeichnung: ziehen oder klicken verschiebt den "
+        text = u"Übersicht der ganzen Aufzeichnung: Ziehen oder Klicken verschiebt den "
                u"Ausschnitt, das Mausrad zoomt"_s;
     } else if (valueAxisAt(position) >= 0) {
         text = u"Mausrad: nur diese Achse zoomen; Doppelklick oder Esc: alle Achsen "

@@ -11,6 +11,11 @@ QString RowFormat::timeText(double seconds) const
     return timeFormat == TimeFormat::Seconds ? text + u" s"_s : text;
 }
 
+QString RowFormat::durationText(double seconds) const
+{
+    return FixedText(seconds, timeDecimals, separator) + u" s"_s;
+}
+
 QString RowFormat::valueText(int column, double value) const
 {
     return FixedText(value, decimals[static_cast<std::size_t>(column - 1)], separator);

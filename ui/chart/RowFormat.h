@@ -31,6 +31,8 @@ struct RowFormat {
     double timeOf(double row) const { return row * sampleInterval; }
     // "1,23 s", or "1:02:03,45" on a clock.
     QString timeText(double seconds) const;
+    // A length of time, "63,45 s", never on a clock, which reads as a time of day.
+    QString durationText(double seconds) const;
     // The value of column (from 1) with its decimals, without unit.
     QString valueText(int column, double value) const;
     // The value of column (from 1), given in m/s², in g with its decimals.

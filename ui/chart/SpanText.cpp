@@ -66,7 +66,7 @@ SpanTable SpanTableOf(const ChartGrid &grid, const GridSummary &summary, int fir
     } else if (format.hasTimes()) {
         table.heading = u"Spanne "_s + format.timeText(format.timeOf(first)) + u" – "_s
                         + format.timeText(format.timeOf(last)) + u" · Δt = "_s
-                        + format.timeText((last - first) * format.sampleInterval) + u" · "_s
+                        + format.durationText((last - first) * format.sampleInterval) + u" · "_s
                         + records;
     } else {
         table.heading = u"Spanne "_s + grid.rowLabel(first) + u" – "_s + grid.rowLabel(last)
@@ -106,12 +106,14 @@ SpanTable SpanTableOf(const ChartGrid &grid, const GridSummary &summary, int fir
                                    }));
             table.extremeRows.push_back({0, 0});
         }
-        if (statistics.leftOut > 0)
-            leftOut.append(name + u' ' + QString::number(statistics.leftOut));
+        if (statistics.leftOut == 1)
+            leftOut.append(u"1 fehlender Wert von "_s + name);
+        else if (statistics.leftOut > 1)
+            leftOut.append(QString::number(statistics.leftOut) + u" fehlende Werte von "_s + name);
     }
     QStringList notes;
     if (!leftOut.isEmpty())
-        notes.append(u"Ohne fehlende Werte: "_s + leftOut.join(u", "_s));
+        notes.append(u"Nicht mitgerechnet: "_s + leftOut.join(u", "_s));
     if (!switchedOff.isEmpty())
         notes.append(u"Ausgeschaltet: "_s + switchedOff.join(u", "_s));
     table.note = notes.join(u" · "_s);

@@ -74,7 +74,8 @@ QString ErrorMessage::reasonText(logger::LoggerErrorReason reason)
     case LoggerErrorReason::SpecialFile:
         return NotRegular(u"eine Sonderdatei unbekannter Art"_s);
     case LoggerErrorReason::TooShort:
-        return u"Sie ist kürzer als 4 Bytes und hat damit nicht einmal einen Kopf."_s;
+        return u"Sie ist kürzer als 4 Bytes und hat damit nicht einmal einen vollständigen "
+               u"Dateikopf."_s;
     case LoggerErrorReason::TooLarge:
         // In the digits of every other number in the window.
         return u"Sie ist größer als %1 MiB; so große Dateien werden nicht ausgewertet."_s.arg(

@@ -123,10 +123,10 @@ Form1::Form1(QWidget *parent, logger::Parallelism parallelism)
         u"Öffnet eine Logger-Datei (Strg+O); eine Datei lässt sich auch auf das Fenster ziehen"_s);
     Command1->setToolTip(u"Eine Logger-Datei (*.bin) öffnen und auswerten (Strg+O). Eine Datei "
                          u"lässt sich auch auf das Fenster ziehen."_s);
-    chkh->setToolTip(u"Ausgeschaltet wird die Höhe h null gesetzt und die Datei neu gelesen. "
+    chkh->setToolTip(u"Ausgeschaltet wird die Datei neu gelesen und die Höhe h auf null gesetzt. "
                      u"Nur ausblenden: Klick auf „h“ in der Legende oder Taste 4."_s);
-    chkg->setToolTip(u"Ausgeschaltet wird die Geschwindigkeit V null gesetzt und die Datei neu "
-                     u"gelesen. Nur ausblenden: Klick auf „V“ in der Legende oder Taste 3."_s);
+    chkg->setToolTip(u"Ausgeschaltet wird die Datei neu gelesen und die Geschwindigkeit V auf "
+                     u"null gesetzt. Nur ausblenden: Klick auf „V“ in der Legende oder Taste 3."_s);
     setAcceptDrops(true);
     dropHint = new DropHint(this);
 }
