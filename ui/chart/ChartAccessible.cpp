@@ -58,7 +58,7 @@ public:
         case QAccessible::Name:
             return m_chart->legendEntryText(m_column);
         case QAccessible::Description:
-            return u"Reihe im Diagramm ein- oder ausblenden (Taste %1)"_s.arg(m_column);
+            return u"Reihe im Diagramm aus- oder einblenden (Taste %1)"_s.arg(m_column);
         default:
             return {};
         }

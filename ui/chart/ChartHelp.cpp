@@ -29,6 +29,7 @@ QList<HelpEntry> ChartHelpEntries()
         {u"Strg + ← →"_s, u"Ablesung um eine Pixelspalte oder einen Datensatz verschieben"_s},
         {u"N, Umschalt + N"_s, u"größte Beschleunigung, dann Min und Max je Reihe, vor / zurück"_s},
         {u"Tab"_s, u"Tastaturfokus zum Diagramm, ein Rahmen zeigt ihn"_s},
+        {u"Datei auf das Fenster ziehen"_s, u"laden wie mit „Datei Laden“, als Kopie"_s},
         {u"F1, ?"_s, u"diese Hilfe; die nächste Taste oder ein Klick schließt sie"_s},
     };
 }
