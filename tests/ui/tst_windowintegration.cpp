@@ -198,7 +198,7 @@ void tst_WindowIntegration::dropTakenOnlyAsCopy()
     QVERIFY(hint()->isVisible());
     QCOMPARE(hint()->takesIt(), taken);
     if (!taken)
-        QCOMPARE(hint()->text(), ErrorMessage::copyNotOfferedReason());
+        QCOMPARE(hint()->text(), DropHint::refusesText(ErrorMessage::copyNotOfferedReason()));
     QCOMPARE(drop(data, offered), taken ? Copied : Refused);
     QCoreApplication::processEvents();
     QCOMPARE(loadedPathText(), taken ? path : QString());
@@ -258,7 +258,7 @@ void tst_WindowIntegration::dropRefusedSaysWhy()
                                  ErrorMessage::dropRefusalReason(*examined))}
                                      : QStringList());
     if (refusal) {
-        QCOMPARE(hint()->text(), ErrorMessage::dropRefusalReason(*examined));
+        QCOMPARE(hint()->text(), DropHint::refusesText(ErrorMessage::dropRefusalReason(*examined)));
         QVERIFY(!hint()->takesIt());
     }
     QCOMPARE(caption(), u"Form1"_s);

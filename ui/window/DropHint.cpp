@@ -18,6 +18,11 @@ QString DropHint::takesText(const QString &fileName)
     return u"Loslassen lädt \u201E%1\u201C."_s.arg(fileName);
 }
 
+QString DropHint::refusesText(const QString &reason)
+{
+    return u"Wird nicht geladen.\n"_s + reason;
+}
+
 void DropHint::showOver(const QRect &area, const QString &text, bool takesIt)
 {
     m_text = text;
@@ -32,6 +37,10 @@ void DropHint::showOver(const QRect &area, const QString &text, bool takesIt)
 void DropHint::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    // Larger than the chart's texts: it is read while the hand is busy.
+    QFont font = painter.font();
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+    painter.setFont(font);
     // The selection colour where the file is taken, a plain grey where not.
     QColor tint = m_takesIt ? palette().color(QPalette::Highlight) : QColor(Qt::gray);
     constexpr int frameWidth = 4;

@@ -18,6 +18,7 @@ public:
     bool takesIt() const { return m_takesIt; }
 
     static QString takesText(const QString &fileName);
+    static QString refusesText(const QString &reason);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

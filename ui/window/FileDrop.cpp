@@ -29,8 +29,8 @@ std::optional<DroppedFile> ExamineDrop(const QMimeData *data)
         || (!host.isEmpty() && host != u"localhost"_s && host != QSysInfo::machineHostName()))
         return refused(DropRefusal::NotOnThisMachine);
     std::optional<std::filesystem::path> path = LocalPathFromFileUrl(url);
-    if (!path)
-        return refused(DropRefusal::NoFileName);
+    if (!path) // shown encoded: a zero in it would end the text
+        return DroppedFile{{}, DropRefusal::NoFileName, 1, url.toString(QUrl::FullyEncoded)};
     std::error_code error;
     if (std::filesystem::is_directory(*path, error))
         return DroppedFile{std::move(*path), DropRefusal::Folder, 1, address};

@@ -270,13 +270,15 @@ void Form1::AnswerDragEnter(QDragEnterEvent &event)
         return;
     // Only ever a copy: a source told that its file was moved may delete it.
     if (!(event.possibleActions() & Qt::CopyAction)) {
-        dropHint->showOver(chart->geometry(), ErrorMessage::copyNotOfferedReason(), false);
+        dropHint->showOver(chart->geometry(),
+                           DropHint::refusesText(ErrorMessage::copyNotOfferedReason()), false);
         return;
     }
     // A drop that will be refused is taken all the same, so that letting
     // go of it can say why.
-    const QString hint = drop->refusal ? ErrorMessage::dropRefusalReason(*drop)
-                                       : DropHint::takesText(LocalPathText(drop->path.filename()));
+    const QString hint = drop->refusal
+                             ? DropHint::refusesText(ErrorMessage::dropRefusalReason(*drop))
+                             : DropHint::takesText(LocalPathText(drop->path.filename()));
     dropHint->showOver(chart->geometry(), hint, !drop->refusal);
     event.setDropAction(Qt::CopyAction);
     event.accept();
