@@ -204,7 +204,7 @@ void tst_Overview::followsANewRecordingAtTheSameWidth()
     mouse(*chart, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
     mouse(*chart, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     const DataChart::RowRange view = chart->visibleRows();
-    QVERIFY2(std::abs((view.first + view.last) / 2 - 2251) <= 10, QTest::toString(view));
+    QVERIFY2(std::abs((view.first + view.last) / 2 - 2251) <= 10, toString(view));
 }
 
 void tst_Overview::leavesAHiddenSeriesOut()
