@@ -23,7 +23,7 @@ QList<HelpEntry> ChartHelpEntries()
         {u"Klick auf die Legende, 1 bis 4"_s, u"Z, x, V, h aus- und einblenden"_s},
         {u"Linien"_s, u"Z dünn, x gestrichelt, V breit mit weißem, h breit mit dunklem Rand"_s},
         {u"„Höhe“ oder „Geschwindigkeit“ ausgeschaltet"_s,
-         u"h bzw. V nicht gezeichnet; Legende, Anzeige und Spanne sagen „aus“"_s},
+         u"h bzw. V nicht gezeichnet; Legende, Ablesung und Spanne sagen „aus“"_s},
         {u"Zeiger über dem Diagramm"_s,
          u"Min und Max je Reihe in der Pixelspalte mit Zeit; nah: ein Datensatz"_s},
         {u"Strg + ← →"_s, u"Ablesung um eine Pixelspalte oder einen Datensatz verschieben"_s},
