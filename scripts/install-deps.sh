@@ -10,9 +10,9 @@ set -euo pipefail
 # on a bare Debian 12 root.
 declare -A groups=(
     # Compiler, build tools, Qt 6 Widgets (the chart is drawn by the program
-    # itself). The German texts of Qt's own dialogs come with
-    # qt6-translations-l10n.
-    [build]="cmake ninja-build g++ qt6-base-dev qt6-translations-l10n"
+    # itself) and fontconfig, whose configuration the program reads early.
+    # The German texts of Qt's own dialogs come with qt6-translations-l10n.
+    [build]="cmake ninja-build g++ qt6-base-dev libfontconfig-dev qt6-translations-l10n"
     # Unit tests and benchmarks, then the end-to-end test under a real X server:
     # server, its cookie tool, window manager, input and window tools,
     # screenshots, the font the pixel checks expect, a session bus with the

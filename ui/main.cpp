@@ -1,6 +1,7 @@
 #include "HeapPolicy.h"
 #include "window/DescriptorReserve.h"
 #include "window/DesktopIdentity.h"
+#include "window/FontConfiguration.h"
 #include "window/Form1.h"
 #include "window/PaintThreads.h"
 
@@ -8,12 +9,16 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <logger/Parallel.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 int main(int argc, char *argv[])
 {
     KeepLargeBlocksInHeap();
     DescriptorReserve::install();
+    logger::TaskGroup early;
+    ReadFontConfiguration(early);
     QApplication app(argc, argv);
     KeepPaintThreads();
     // The program speaks German whatever the locale; Qt's own texts (those of
@@ -22,6 +27,7 @@ int main(int argc, char *argv[])
     if (qtTexts.load(u"qtbase_de"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
     SetUpDesktopIdentity();
+    early.wait();
     Form1 window;
     window.show();
     // While the window manager maps the window, before its first paint.
