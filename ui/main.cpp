@@ -28,7 +28,10 @@ int main(int argc, char *argv[])
         QApplication::installTranslator(&qtTexts);
     SetUpDesktopIdentity();
     early.wait();
+    FillFontDatabase(early);
     Form1 window;
+    // Filled by now: the task ends before the application object.
+    early.wait();
     window.show();
     // While the window manager maps the window, before its first paint.
     SetUpApplicationIcon();

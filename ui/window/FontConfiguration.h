@@ -2,10 +2,18 @@
 
 #include <logger/Parallel.h>
 
-// Where the toolkit's fonts come from fontconfig, reading its configuration
-// takes a few milliseconds, which the window's first text would wait for.
-// Started as a task of `tasks` before the application object, it is read
-// while the toolkit connects to the display (benchmark
-// loggerview_process_bench, "start"); waiting for `tasks` before the first
-// widget is made lets the toolkit find it read instead of reading it again.
+// The window's first text waits until the fonts are known: fontconfig's
+// configuration read, and the toolkit's font database filled from it. Both
+// run as tasks of `tasks`, beside the main thread (benchmark
+// loggerview_process_bench, "start").
+
+// Before the application object: read while the toolkit connects to the
+// display. Waiting for `tasks` before the first widget lets the toolkit find
+// it read instead of reading it a second time. Does nothing where the
+// toolkit's fonts do not come from fontconfig.
 void ReadFontConfiguration(logger::TaskGroup &tasks);
+
+// After the application object: filled while the first widgets are made,
+// whose accessibility waits for the session bus; a text that needs the
+// database meanwhile waits for it to be filled.
+void FillFontDatabase(logger::TaskGroup &tasks);
