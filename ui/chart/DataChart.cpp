@@ -27,6 +27,11 @@
 #include <numbers>
 #include <span>
 
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -59,6 +64,23 @@ QList<QColor> LineColours()
     for (const ChartColumn &column : ChartColumns)
         colours.append(QColor(column.colour));
     return colours;
+}
+
+// A new picture's pages faulted in with one call, rather than one fault a
+// page at its first fill: at start, that fill took most of the chart's first
+// paint (benchmark loggerview_process_bench, "start"). Where the system has
+// no such call, the fill faults them in.
+void FaultInPages([[maybe_unused]] QImage &image)
+{
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(image.bits());
+    const auto end = begin + static_cast<std::uintptr_t>(image.sizeInBytes());
+    const std::uintptr_t first = (begin + page - 1) / page * page;
+    const std::uintptr_t last = end / page * page;
+    if (first < last)
+        ::madvise(reinterpret_cast<void *>(first), last - first, MADV_POPULATE_WRITE);
+#endif
 }
 
 // The finite values of rows first..last (from 1), from the ranges of blocks
@@ -681,6 +703,7 @@ void DataChart::drawKeptLayers()
         QImage fresh(pixels, QImage::Format_RGB32);
         if (fresh.isNull() && !pixels.isEmpty())
             throw std::bad_alloc();
+        FaultInPages(fresh);
         m_kept = std::move(fresh);
     }
     if (m_kept.isNull())
