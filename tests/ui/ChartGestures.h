@@ -33,8 +33,13 @@ inline void wheel(DataChart &chart, QPointF position, int delta)
 
 } // namespace ChartGestures
 
-// Found by QCOMPARE through argument-dependent lookup.
+inline QByteArray RowRangeText(const DataChart::RowRange &range)
+{
+    return QByteArray::number(range.first) + ".." + QByteArray::number(range.last);
+}
+
+// Found by QCOMPARE through argument-dependent lookup; QCOMPARE frees it.
 inline char *toString(const DataChart::RowRange &range)
 {
-    return qstrdup(QByteArray::number(range.first) + ".." + QByteArray::number(range.last));
+    return qstrdup(RowRangeText(range));
 }

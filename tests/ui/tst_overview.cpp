@@ -164,14 +164,14 @@ void tst_Overview::dragAndClickMoveTheView()
     const auto near = [](DataChart::RowRange range, int first) {
         return std::abs(range.first - first) <= 2 && range.last - range.first == 100;
     };
-    QVERIFY2(near(chart->visibleRows(), 301), QTest::toString(chart->visibleRows()));
+    QVERIFY2(near(chart->visibleRows(), 301), RowRangeText(chart->visibleRows()).constData());
     // One step back for the whole drag.
     QVERIFY(DataChartProbe::navigator(*chart).showPreviousView());
     QCOMPARE(chart->visibleRows(), DataChart::RowRange({1, 101}));
     // A click beside the box brings its middle there.
     mouse(*chart, QEvent::MouseButtonPress, at(801), Qt::LeftButton, Qt::LeftButton);
     mouse(*chart, QEvent::MouseButtonRelease, at(801), Qt::LeftButton, Qt::NoButton);
-    QVERIFY2(near(chart->visibleRows(), 751), QTest::toString(chart->visibleRows()));
+    QVERIFY2(near(chart->visibleRows(), 751), RowRangeText(chart->visibleRows()).constData());
     // The wheel over the strip zooms around the row under it.
     ChartGestures::wheel(*chart, at(801), -120);
     QVERIFY(chart->visibleRows().last - chart->visibleRows().first > 100);
@@ -204,7 +204,7 @@ void tst_Overview::followsANewRecordingAtTheSameWidth()
     mouse(*chart, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
     mouse(*chart, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     const DataChart::RowRange view = chart->visibleRows();
-    QVERIFY2(std::abs((view.first + view.last) / 2 - 2251) <= 10, toString(view));
+    QVERIFY2(std::abs((view.first + view.last) / 2 - 2251) <= 10, RowRangeText(view).constData());
 }
 
 void tst_Overview::leavesAHiddenSeriesOut()
