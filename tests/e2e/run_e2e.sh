@@ -513,9 +513,11 @@ drag_onto_window "http://example.org/aufnahme.bin" $((client_x + client_w / 2)) 
 # data alone. Never a move.
 [[ $drag_answer == ignored || $drag_answer == copy ]] ||
     fail "the window answered the drop of a remote address with \"$drag_answer\""
-end_drag_source
+# The window fetches the dropped address from the source after the drop:
+# the source stays until the refusal shows.
 refusal_shown() { refusal=$(visible_window '^Ablage abgelehnt$') && [[ -n $refusal ]]; }
 wait_for 'the message "Ablage abgelehnt"' refusal_shown
+end_drag_source
 xdotool windowactivate --sync "$refusal" key Return
 refusal_gone() { [[ -z $(visible_window '^Ablage abgelehnt$') ]]; }
 wait_for 'the message "Ablage abgelehnt" to close' refusal_gone
