@@ -14,6 +14,8 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=SCRIPTDIR/x-session.sh
+source "$root/scripts/x-session.sh"
 program=$root/build/ui/loggerview
 seed=1
 actions=200
@@ -33,26 +35,27 @@ while (($#)); do
     *) echo "unknown argument $1" >&2; exit 2 ;;
     esac
 done
-for tool in Xvfb openbox xdotool prlimit python3; do
+for tool in Xvfb xauth openbox xprop xdotool prlimit python3; do
     command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 2; }
 done
 
 mkdir -p "$out"
 log=$out/actions.log
-tmp=$(mktemp -d)
-pids=()
+begin_session
 unset XAUTHORITY DBUS_SESSION_BUS_ADDRESS
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
 fail() {
     echo "FAIL: $* (actions in $log, program output in $out/program.log)" >&2
     echo "windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')" >&2
     exit 1
+}
+# Polls CMD every 0.1 s for up to 10 s.
+wait_for() {
+    local what=$1 deadline=$((SECONDS + 10))
+    shift
+    until "$@"; do
+        ((SECONDS < deadline)) || fail "waited 10 s for $what"
+        sleep 0.1
+    done
 }
 
 # Recordings: a small one, one of a million records, one of as many with
@@ -70,14 +73,8 @@ open(f"{sys.argv[1]}/short.bin", "wb").write(b"\0\n")
 PY
 files=(small.bin large.bin large2.bin short.bin)
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
+start_xvfb /dev/null -screen 0 1600x1000x24
+start_openbox /dev/null
 
 limit=()
 # MONKEY_WRAP (e.g. a debugger) runs the program; the limit is then set on

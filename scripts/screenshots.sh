@@ -12,15 +12,9 @@ program=$(realpath "${1:-$root/build/release/ui/loggerview}")
 out=$(realpath "${2:-$root/docs}")
 [[ -x $program ]] || { echo "screenshots: no program at $program" >&2; exit 1; }
 
-tmp=$(mktemp -d)
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
+# shellcheck source=SCRIPTDIR/x-session.sh
+source "$root/scripts/x-session.sh"
+begin_session
 unset DISPLAY XAUTHORITY DBUS_SESSION_BUS_ADDRESS
 export XDG_RUNTIME_DIR=$tmp/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -37,7 +31,6 @@ wait_for() {
 visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
 window_shown() { window=$(visible_window '^Form1$') && [[ -n $window ]]; }
 has_frame() { xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 dialog_shown() { dialog=$(visible_window '^Öffnen$') && [[ -n $dialog ]]; }
 dialog_gone() { [[ -z $(visible_window '^Öffnen$') ]]; }
 caption_is() { [[ $(xdotool getwindowname "$window" 2>/dev/null) == "$1" ]]; }
@@ -80,27 +73,8 @@ keep() {
 
 # Starts Xvfb of SIZE with openbox.
 start_screen() {
-    export XAUTHORITY=$tmp/Xauthority
-    local cookie
-    cookie=$(python3 -c 'import secrets; print(secrets.token_hex(16))')
-    : >"$XAUTHORITY"
-    xauth -q add :0 . "$cookie"
-    rm -f "$tmp/display"
-    exec {display_fd}>"$tmp/display"
-    Xvfb -displayfd "$display_fd" -auth "$XAUTHORITY" -screen 0 "$1x24" -dpi 96 -nolisten tcp \
-        >"$tmp/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    pids+=("$xvfb_pid")
-    exec {display_fd}>&-
-    display_known() { [[ -s $tmp/display ]]; }
-    wait_for Xvfb display_known
-    DISPLAY=":$(head -n 1 "$tmp/display")"
-    export DISPLAY
-    xauth -q add "$DISPLAY" . "$cookie"
-    openbox >"$tmp/openbox.log" 2>&1 &
-    openbox_pid=$!
-    pids+=("$openbox_pid")
-    wait_for openbox wm_running
+    start_xvfb "$tmp/xvfb.log" -screen 0 "$1x24" -dpi 96
+    start_openbox "$tmp/openbox.log"
 }
 stop_screen() {
     kill "$program_pid" "$openbox_pid" "$xvfb_pid" 2>/dev/null || true

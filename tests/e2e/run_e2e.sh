@@ -14,6 +14,8 @@ out=$2/e2e
 recording=$3
 drag_source=$4
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=SCRIPTDIR/../../scripts/x-session.sh
+source "$here/../../scripts/x-session.sh"
 pixels=(python3 "$here/pixels.py")
 timeout=20 # seconds for every wait
 
@@ -26,22 +28,10 @@ chart_less=139         # chart height = outer height - (960 + 3 * 375) / 15
 
 rm -rf "$out"
 mkdir -p "$out"
-tmp=$(mktemp -d)
-pids=()
+begin_session
 program_pid=""
 window=""
 unset DISPLAY XAUTHORITY DBUS_SESSION_BUS_ADDRESS
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
 
 step() { echo "==> $*"; }
 fail() {
@@ -105,7 +95,6 @@ window_shown() { window=$(visible_window '^Form1$') && [[ -n $window ]]; }
 dialog_shown() { dialog=$(visible_window '^Öffnen$') && [[ -n $dialog ]]; }
 dialog_gone() { [[ -z $(visible_window '^Öffnen$') ]]; }
 dialog_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$dialog" ]]; }
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 has_frame() { xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
 
 # A window's client position and size and its frame extents:
@@ -267,25 +256,8 @@ path="$tmp/Fahrt [1] test.bin"
 cp "$recording" "$path"
 
 step "Starting Xvfb, openbox and $(basename "$program")"
-# Only clients with the cookie may connect. The server takes every cookie in
-# its file whatever the display number, the clients look for theirs by number.
-export XAUTHORITY=$tmp/Xauthority
-cookie=$(python3 -c 'import secrets; print(secrets.token_hex(16))')
-: >"$XAUTHORITY"
-xauth -q add :0 . "$cookie"
-exec {display_fd}>"$tmp/display"
-Xvfb -displayfd "$display_fd" -auth "$XAUTHORITY" -screen 0 1600x1000x24 -dpi 96 \
-    -nolisten tcp >"$out/xvfb.log" 2>&1 &
-pids+=($!)
-exec {display_fd}>&-
-display_known() { [[ -s $tmp/display ]]; }
-wait_for "Xvfb to take a display" display_known
-DISPLAY=":$(head -n 1 "$tmp/display")"
-export DISPLAY
-xauth -q add "$DISPLAY" . "$cookie"
-openbox >"$out/openbox.log" 2>&1 &
-pids+=($!)
-wait_for "openbox" wm_running
+start_xvfb "$out/xvfb.log" -screen 0 1600x1000x24 -dpi 96
+start_openbox "$out/openbox.log"
 # A session bus of the test's own, and on it the accessibility bus, started
 # before the program so that the program registers with it at once.
 exec {bus_fd}>"$tmp/bus"

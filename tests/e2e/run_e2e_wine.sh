@@ -20,6 +20,8 @@ recording=$3
 texts_test=$4
 qt_test_dll=$5
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=SCRIPTDIR/../../scripts/x-session.sh
+source "$here/../../scripts/x-session.sh"
 pixels=(python3 "$here/pixels.py")
 wine_dir=/usr/lib/wine
 : "${WINEPREFIX:?set WINEPREFIX}"
@@ -33,28 +35,16 @@ height_box=(352 16)
 
 rm -rf "$out"
 mkdir -p "$out"
-tmp=$(mktemp -d)
-pids=()
-program_pid=""
-window=""
-unset DISPLAY XAUTHORITY WINEPATH
 # Ends every Wine process of the prefix.
 end_wine() {
     "$wine_dir/wineserver" -k 2>/dev/null || true
     "$wine_dir/wineserver" -w 2>/dev/null || true
 }
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
-    end_wine
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
+begin_session
+trap 'end_session end_wine' EXIT
+program_pid=""
+window=""
+unset DISPLAY XAUTHORITY WINEPATH
 
 step() { echo "==> $*"; }
 fail() {
@@ -155,20 +145,7 @@ path="$tmp/Fahrt [1] test.bin"
 cp "$recording" "$path"
 
 step "Starting Xvfb"
-export XAUTHORITY=$tmp/Xauthority
-cookie=$(python3 -c 'import secrets; print(secrets.token_hex(16))')
-: >"$XAUTHORITY"
-xauth -q add :0 . "$cookie"
-exec {display_fd}>"$tmp/display"
-Xvfb -displayfd "$display_fd" -auth "$XAUTHORITY" -screen 0 1600x1000x24 -dpi 96 \
-    -nolisten tcp >"$out/xvfb.log" 2>&1 &
-pids+=($!)
-exec {display_fd}>&-
-display_known() { [[ -s $tmp/display ]]; }
-wait_for "Xvfb to take a display" display_known
-DISPLAY=":$(head -n 1 "$tmp/display")"
-export DISPLAY
-xauth -q add "$DISPLAY" . "$cookie"
+start_xvfb "$out/xvfb.log" -screen 0 1600x1000x24 -dpi 96
 
 # Loads the recording through the open dialog (Ctrl+O), checks the caption
 # and that a toggle draws the height series anew; NAME prefixes the shots.
