@@ -21,7 +21,7 @@ declare -A commands=(
 )
 declare -A descriptions=(
     [windows]="the library and its tests built for Windows with MinGW-w64, run under Wine"
-    [windows-program]="Qt and the program built for Windows, its window tests and its folder under Wine"
+    [windows-program]="Qt and the program built for Windows; under Wine its window tests, its folder, and caption and panels read through accessibility"
     [fuzz]="the library fuzzed with libFuzzer, four runs of 15 s"
     [asan]="the tests but the end-to-end one under AddressSanitizer and UBSan"
     [tsan]="the tests but the end-to-end one under ThreadSanitizer"
