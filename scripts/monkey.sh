@@ -86,7 +86,7 @@ program_pid=$!
 pids+=("$program_pid")
 window=""
 for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -n 1) && [[ -n $window ]] && break
+    window_shown && break
     sleep 0.1
 done
 [[ -n $window ]] || fail "the window did not appear"

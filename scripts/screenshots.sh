@@ -28,19 +28,6 @@ wait_for() {
         sleep 0.1
     done
 }
-visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
-window_shown() { window=$(visible_window '^Form1$') && [[ -n $window ]]; }
-has_frame() { xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
-dialog_shown() { dialog=$(visible_window '^Öffnen$') && [[ -n $dialog ]]; }
-dialog_gone() { [[ -z $(visible_window '^Öffnen$') ]]; }
-caption_is() { [[ $(xdotool getwindowname "$window" 2>/dev/null) == "$1" ]]; }
-
-# "X Y WIDTH HEIGHT LEFT RIGHT TOP BOTTOM" of a window's client area and frame.
-geometry_of() {
-    echo "$(xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x = $4}
-        /Absolute upper-left Y:/ {y = $4} /^ *Width:/ {w = $2} /^ *Height:/ {h = $2}
-        END {print x, y, w, h}')" "$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= *//; s/,/ /g')"
-}
 measure() { read -r cx cy cw ch _ <<<"$(geometry_of "$window")"; }
 
 # Screenshots until two in a row agree, so that the drawing is finished.

@@ -1,9 +1,9 @@
 # shellcheck shell=bash
 # Sourced by the scripts that drive the program in an X server of their own:
 # a temporary folder, the processes they start ended at exit, Xvfb on a
-# display number it finds free, and openbox. The script defines
-# wait_for DESCRIPTION COMMAND..., which returns once COMMAND succeeds and
-# ends the script when it does not in time.
+# display number it finds free, openbox, and the program's windows on it.
+# The script defines wait_for DESCRIPTION COMMAND..., which returns once
+# COMMAND succeeds and ends the script when it does not in time.
 
 # Makes the folder $tmp and the list pids of the processes to end at exit:
 # end_session ends them and waits for them, then runs COMMAND where the
@@ -56,3 +56,23 @@ start_openbox() {
     wait_for openbox wm_running
 }
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# The first visible window whose name matches PATTERN; the program's window
+# (into $window) and its open dialog (into $dialog) shown, the dialog gone.
+visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+window_shown() { window=$(visible_window '^Form1$') && [[ -n $window ]]; }
+dialog_shown() { dialog=$(visible_window '^Öffnen$') && [[ -n $dialog ]]; }
+dialog_gone() { [[ -z $(visible_window '^Öffnen$') ]]; }
+caption() { xdotool getwindowname "$window" 2>/dev/null; }
+caption_is() { [[ $(caption) == "$1" ]]; }
+has_frame() { xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
+
+# A window's client position and size and its frame extents:
+# "X Y WIDTH HEIGHT LEFT RIGHT TOP BOTTOM".
+geometry_of() {
+    local info
+    info=$(xwininfo -id "$1")
+    echo "$(awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
+                 /^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END {print x, y, w, h}' <<<"$info")" \
+        "$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= *//; s/,/ /g')"
+}

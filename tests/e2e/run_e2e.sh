@@ -88,24 +88,7 @@ settled_shot() {
     fail "the chart kept changing for ${timeout} s ($name)"
 }
 
-caption() { xdotool getwindowname "$window" 2>/dev/null; }
-caption_is() { [[ $(caption) == "$1" ]]; }
-visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
-window_shown() { window=$(visible_window '^Form1$') && [[ -n $window ]]; }
-dialog_shown() { dialog=$(visible_window '^Öffnen$') && [[ -n $dialog ]]; }
-dialog_gone() { [[ -z $(visible_window '^Öffnen$') ]]; }
 dialog_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$dialog" ]]; }
-has_frame() { xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
-
-# A window's client position and size and its frame extents:
-# "X Y WIDTH HEIGHT LEFT RIGHT TOP BOTTOM".
-geometry_of() {
-    local info
-    info=$(xwininfo -id "$1")
-    echo "$(awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
-                 /^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END {print x, y, w, h}' <<<"$info")" \
-        "$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= *//; s/,/ /g')"
-}
 
 # Client position and size, frame extents, outer size of the window.
 measure_window() {

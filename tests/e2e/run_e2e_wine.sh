@@ -69,12 +69,6 @@ shot() {
     import -window root -depth 8 "ppm:$out/$1.ppm" 2>/dev/null || return 0
     convert "$out/$1.ppm" "$out/$1.png" 2>/dev/null || true
 }
-caption() { xdotool getwindowname "$window" 2>/dev/null; }
-caption_is() { [[ $(caption) == "$1" ]]; }
-visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
-window_shown() { window=$(visible_window '^Form1$') && [[ -n $window ]]; }
-dialog_shown() { dialog=$(visible_window '^Öffnen$') && [[ -n $dialog ]]; }
-dialog_gone() { [[ -z $(visible_window '^Öffnen$') ]]; }
 
 # Wine draws the frame inside its X window: borders of one width left,
 # right and below, the caption above.
