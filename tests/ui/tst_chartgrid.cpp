@@ -17,7 +17,33 @@ private slots:
     void rowLabelsOfAnyLength();
     void fillRowsReachesEveryRowOnce_data();
     void fillRowsReachesEveryRowOnce();
+    void partialFillsKeepTheOtherCells_data();
+    void partialFillsKeepTheOtherCells();
 };
+
+namespace {
+
+// Whether the grid's block ranges and their groups are those of its cells.
+bool RangesMatchCells(const ChartGrid &grid)
+{
+    const auto same = [](std::span<const ValueRange> found, std::span<const ValueRange> expected) {
+        return std::equal(found.begin(), found.end(), expected.begin(), expected.end(),
+                          [](const ValueRange &a, const ValueRange &b) {
+                              return a.low == b.low && a.high == b.high;
+                          });
+    };
+    for (std::size_t c = 0; c < ChartGrid::ColumnCount; ++c) {
+        std::vector<ValueRange> blocks(BlockRangeCount(grid.columns()[c].size()));
+        FindBlockRanges(grid.columns()[c], blocks);
+        std::vector<ValueRange> groups(GroupRangeCount(blocks.size()));
+        FindGroupRanges(blocks, groups);
+        if (!same(grid.blockRanges()[c], blocks) || !same(grid.groupRanges()[c], groups))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 // Labels of up to 15 bytes are held inline, longer ones aside; a row keeps
 // whichever it was given last, and a row dropped by a smaller grid comes back empty.
@@ -107,20 +133,7 @@ void tst_ChartGrid::fillRowsReachesEveryRowOnce()
     }
     // The block ranges and their groups found on the way, part by part, are
     // those of the cells.
-    const auto same = [](std::span<const ValueRange> found, std::span<const ValueRange> expected) {
-        return std::equal(found.begin(), found.end(), expected.begin(), expected.end(),
-                          [](const ValueRange &a, const ValueRange &b) {
-                              return a.low == b.low && a.high == b.high;
-                          });
-    };
-    for (std::size_t c = 0; c < ChartGrid::ColumnCount; ++c) {
-        std::vector<ValueRange> blocks(BlockRangeCount(static_cast<std::size_t>(rows)));
-        FindBlockRanges(grid.columns()[c], blocks);
-        QVERIFY(same(grid.blockRanges()[c], blocks));
-        std::vector<ValueRange> groups(GroupRangeCount(blocks.size()));
-        FindGroupRanges(blocks, groups);
-        QVERIFY(same(grid.groupRanges()[c], groups));
-    }
+    QVERIFY(RangesMatchCells(grid));
     // A cell set another way, or a new row count, leaves them unknown, so
     // that they never stand for other cells.
     ChartGrid::CellWriter cell(grid);
@@ -133,6 +146,64 @@ void tst_ChartGrid::fillRowsReachesEveryRowOnce()
     QCOMPARE(grid.blockRanges()[1][BlockRangeCount(static_cast<std::size_t>(rows)) - 1].low, -1e9);
     grid.setRowCount(rows - 1);
     QVERIFY(grid.blockRanges()[1].empty());
+}
+
+// A fill that sets only some cells, some twice or from the last row up,
+// leaves the others as they were, and the ranges still follow the cells.
+void tst_ChartGrid::partialFillsKeepTheOtherCells_data()
+{
+    QTest::addColumn<int>("column"); // 0: all
+    QTest::addColumn<int>("step");   // every step-th row is set
+    QTest::addColumn<bool>("twice"); // first to a spike, then to its value
+    QTest::addColumn<bool>("backwards");
+    QTest::newRow("one column, every row") << 2 << 1 << false << false;
+    QTest::newRow("all columns, every third row") << 0 << 3 << false << false;
+    QTest::newRow("one column, every row twice") << 3 << 1 << true << false;
+    QTest::newRow("all columns, every row twice") << 0 << 1 << true << false;
+    QTest::newRow("all columns, from the last row up") << 0 << 1 << false << true;
+    QTest::newRow("no cell") << 0 << 2000 << false << false;
+}
+
+void tst_ChartGrid::partialFillsKeepTheOtherCells()
+{
+    QFETCH(int, column);
+    QFETCH(int, step);
+    QFETCH(bool, twice);
+    QFETCH(bool, backwards);
+    constexpr int rows = 1000; // a short last block
+    ChartGrid grid(logger::Parallelism{2});
+    grid.setRowCount(rows);
+    const auto before = [](int r, int c) { return (r % 37) * 0.5 + c; };
+    const auto after = [](int r, int c) { return -(r % 41) * 0.25 - c; };
+    grid.fillRows([&before](ChartGrid::CellWriter &cells, int first, int last) {
+        for (int r = first; r <= last; ++r) {
+            cells.selectRow(r);
+            for (int c = 1; c <= ChartGrid::ColumnCount; ++c) {
+                cells.selectColumn(c);
+                cells.setCellValue(before(r, c));
+            }
+        }
+    });
+    const auto isSet = [&](int r, int c) { return r % step == 0 && (column == 0 || c == column); };
+    grid.fillRows([&](ChartGrid::CellWriter &cells, int first, int last) {
+        for (int i = first; i <= last; ++i) {
+            const int r = backwards ? first + last - i : i;
+            cells.selectRow(r);
+            for (int c = 1; c <= ChartGrid::ColumnCount; ++c) {
+                if (!isSet(r, c))
+                    continue;
+                cells.selectColumn(c);
+                if (twice)
+                    cells.setCellValue(1e9);
+                cells.setCellValue(after(r, c));
+            }
+        }
+    });
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= ChartGrid::ColumnCount; ++c)
+            QCOMPARE(grid.cellValue(r, c), isSet(r, c) ? after(r, c) : before(r, c));
+    }
+    QVERIFY(RangesMatchCells(grid));
 }
 
 QTEST_MAIN(tst_ChartGrid)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 void ChartGrid::reserve(int rows)
@@ -66,10 +67,69 @@ void ChartGrid::setRowLabelText(int row, const QString &label)
     m_rowLabels.assign(static_cast<std::size_t>(row - 1), label.toStdString());
 }
 
-void ChartGrid::fillSpans(const std::function<bool(int first, int last)> &fillSpan)
+namespace {
+
+// Stores written past the cache are seen by other threads only after a fence:
+// one at the end of each part of a fill, before its thread ends.
+struct StreamedStoresFence {
+    StreamedStoresFence() = default;
+    StreamedStoresFence(const StreamedStoresFence &) = delete;
+    StreamedStoresFence &operator=(const StreamedStoresFence &) = delete;
+    ~StreamedStoresFence()
+    {
+#if defined(__SSE2__) || defined(_M_X64)
+        _mm_sfence();
+#endif
+    }
+};
+
+std::uint32_t AllRowsOf(std::size_t rows)
+{
+    return rows >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << rows) - 1;
+}
+
+// A whole block of a column goes past the cache: nothing reads it again
+// before the drawing, which reads the block ranges instead, and a plain
+// store would read each line first (benchmark Show). The block starts on a
+// cache line (UnwrittenAllocator).
+void StreamCells(std::span<const double> cells, std::span<double> target)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    if (cells.size() == BlockRangeRows) {
+        for (std::size_t i = 0; i < BlockRangeRows; i += 2)
+            _mm_stream_pd(target.data() + i, _mm_loadu_pd(cells.data() + i));
+        return;
+    }
+#endif
+    std::copy(cells.begin(), cells.end(), target.begin());
+}
+
+} // namespace
+
+void ChartGrid::storeBlock(std::size_t column, std::size_t first, std::span<const double> cells,
+                           std::uint32_t setRows)
+{
+    const std::span<double> target = std::span(m_cells[column]).subspan(first, cells.size());
+    const std::span<ValueRange> range =
+        std::span(m_blockRanges[column]).subspan(first / BlockRangeRows, 1);
+    if (setRows == AllRowsOf(cells.size())) {
+        FindBlockRanges(cells, range);
+        StreamCells(cells, target);
+        return;
+    }
+    // Rows the fill left keep their cells.
+    for (std::size_t row = 0; row < cells.size(); ++row) {
+        if ((setRows >> row & 1) != 0)
+            target[row] = cells[row];
+    }
+    FindBlockRanges(target, range);
+}
+
+void ChartGrid::fillSpans(
+    const std::function<SetRows(int first, int last, BlockCells &cells)> &fillSpan)
 {
     const auto rows = static_cast<std::size_t>(rowCount());
-    // Where they are known, a span whose cells stay keeps its ranges: a fill
+    // Where they are known, a block whose cells stay keeps its ranges: a fill
     // of labels alone need not read the cells (benchmark SetRowLabels).
     const bool rangesKnown = m_blockRangesKnown;
     m_blockRangesKnown = false;
@@ -85,23 +145,25 @@ void ChartGrid::fillSpans(const std::function<bool(int first, int last)> &fillSp
         return row == rows ? rows : row / groupRows * groupRows;
     };
     // Rows are filled a block at a time, and the block's range found while
-    // its cells are in the cache and the next rows are still on their way
-    // (benchmark Show).
+    // its cells are in the cache (benchmark Show).
     const auto fillPart = [&](std::size_t partBegin, std::size_t partEnd) {
+        const StreamedStoresFence fence;
+        BlockCells cells;
         const std::size_t end = groupStart(partEnd);
         for (std::size_t begin = groupStart(partBegin); begin < end; begin += groupRows) {
             const std::size_t groupEnd = std::min(end, begin + groupRows);
             bool groupSet = false;
             for (std::size_t block = begin; block < groupEnd; block += BlockRangeRows) {
                 const std::size_t blockEnd = std::min(groupEnd, block + BlockRangeRows);
-                if (!fillSpan(static_cast<int>(block) + 1, static_cast<int>(blockEnd))
-                    && rangesKnown)
-                    continue;
-                groupSet = true;
+                const SetRows setRows =
+                    fillSpan(static_cast<int>(block) + 1, static_cast<int>(blockEnd), cells);
                 for (std::size_t column = 0; column < ColumnCount; ++column) {
-                    FindBlockRanges(
-                        std::span<const double>(m_cells[column]).subspan(block, blockEnd - block),
-                        std::span(m_blockRanges[column]).subspan(block / BlockRangeRows, 1));
+                    if (setRows[column] == 0 && rangesKnown)
+                        continue;
+                    groupSet = true;
+                    storeBlock(column, block,
+                               std::span<const double>(cells[column]).first(blockEnd - block),
+                               setRows[column]);
                 }
             }
             if (!groupSet)

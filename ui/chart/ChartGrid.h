@@ -13,6 +13,7 @@
 
 #include <array>
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -20,6 +21,10 @@
 #include <string_view>
 #include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 // What the chart draws: rows x ColumnCount cells, each a number or empty,
 // and a text label per row. Cells are addressed by selecting a row and a
@@ -29,6 +34,14 @@ public:
     static constexpr int ColumnCount = 4;
     static constexpr double Empty = std::numeric_limits<double>::quiet_NaN();
 
+private:
+    // The cells of one block of a fill, and a bit for each of its rows that
+    // the fill set, by column.
+    using BlockCells = std::array<std::array<double, BlockRangeRows>, ColumnCount>;
+    using SetRows = std::array<std::uint32_t, ColumnCount>;
+    static_assert(BlockRangeRows <= 32);
+
+public:
     // parallelism: how the grid's work over many rows is split (setRowCount,
     // fillRows) and that of its summaries (GridSummary).
     explicit ChartGrid(logger::Parallelism parallelism = {}) : m_parallelism(parallelism) {}
@@ -56,7 +69,7 @@ public:
                 return;
             const auto index = static_cast<std::size_t>(m_row - 1);
             if (m_inlineLabels != nullptr)
-                m_inlineLabels[index] = label;
+                StreamLabel(m_inlineLabels[index], label);
             else
                 m_grid.m_rowLabels.assign(index, label);
         }
@@ -82,20 +95,39 @@ public:
             if (!rowSelected() || m_column < 1 || m_column > ColumnCount)
                 return;
             const auto column = static_cast<std::size_t>(m_column - 1);
-            double *cells = m_inFill ? m_columns[column] : m_grid.m_cells[column].data();
-            cells[m_row - 1] = value;
-            m_cellsSet = true;
-            if (!m_inFill)
-                m_grid.m_blockRangesKnown = false;
+            if (m_inFill) {
+                const auto offset = static_cast<unsigned>(m_row - m_first);
+                (*m_blockCells)[column][offset] = value;
+                m_setRows[column] |= std::uint32_t{1} << offset;
+                return;
+            }
+            m_grid.m_cells[column][static_cast<std::size_t>(m_row - 1)] = value;
+            m_grid.m_blockRangesKnown = false;
         }
 
     private:
         friend class ChartGrid;
-        // A writer of fillRows for rows first..last, which alone it sets.
-        // The grid's memory stays where it is meanwhile, so the writer keeps
-        // its addresses: checks and addresses of every cell stay in
-        // registers (benchmark Show).
-        CellWriter(ChartGrid &grid, int first, int last);
+        // A writer of fillRows for the rows first..last of one block, which
+        // alone it sets: its cells go to `cells` ([column][row - first]),
+        // and which of them it set to m_setRows, so that the grid finds the
+        // block's ranges in the cache and writes the block whole. The
+        // grid's memory stays where it is meanwhile, so the writer keeps its
+        // addresses: checks and addresses of every cell stay in registers
+        // (benchmark Show).
+        CellWriter(ChartGrid &grid, int first, int last, BlockCells &cells);
+
+        // The slot is written past the cache: the labels of a fill are not
+        // read again before it ends, and a plain store would read the line
+        // first (benchmark Show).
+        static void StreamLabel(logger::TimeLabel &slot, const logger::TimeLabel &label)
+        {
+#if defined(__SSE2__) || defined(_M_X64)
+            _mm_stream_si128(reinterpret_cast<__m128i *>(&slot),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(&label)));
+#else
+            slot = label;
+#endif
+        }
 
         bool rowSelected() const
         {
@@ -110,10 +142,10 @@ public:
         bool m_inFill = false; // a writer of fillRows, which finds the block ranges
         int m_first = 0;       // the rows of a writer of fillRows
         int m_last = -1;
-        std::array<double *, ColumnCount> m_columns{};
+        BlockCells *m_blockCells = nullptr;
+        SetRows m_setRows{};
         // The label slots while no label is held aside; null: through RowLabels.
         logger::TimeLabel *m_inlineLabels = nullptr;
-        bool m_cellsSet = false; // by a writer of fillRows
     };
 
     // Calls fill(writer, first, last) for spans of the rows that together
@@ -128,10 +160,10 @@ public:
         // A writer of the span alone, whose address goes nowhere: the
         // compiler keeps its selection in registers instead of storing it
         // for every cell (benchmark Show).
-        fillSpans([this, &fill](int first, int last) {
-            CellWriter writer(*this, first, last);
+        fillSpans([this, &fill](int first, int last, BlockCells &cells) {
+            CellWriter writer(*this, first, last, cells);
             fill(writer, first, last);
-            return writer.m_cellsSet;
+            return writer.m_setRows;
         });
     }
 
@@ -164,9 +196,13 @@ public:
     }
 
 private:
-    // Calls fillSpan(first, last) for the spans of fillRows; it tells
-    // whether it set a cell.
-    void fillSpans(const std::function<bool(int first, int last)> &fillSpan);
+    // Calls fillSpan(first, last, cells) for the blocks of fillRows; it
+    // tells which rows of each column it set in cells.
+    void fillSpans(const std::function<SetRows(int first, int last, BlockCells &cells)> &fillSpan);
+    // Takes the cells of the rows of a block that a fill set, from `first`
+    // (0-based), and finds the block's range.
+    void storeBlock(std::size_t column, std::size_t first, std::span<const double> cells,
+                    std::uint32_t setRows);
     // Out of line, with the row by value, so that no writer's address leaves
     // its function; row lies within the grid.
     void setRowLabelText(int row, const QString &label);
@@ -180,10 +216,7 @@ private:
     std::array<logger::RowSet, ColumnCount> m_missing;
 };
 
-inline ChartGrid::CellWriter::CellWriter(ChartGrid &grid, int first, int last)
-    : m_grid(grid), m_inFill(true), m_first(first), m_last(last),
+inline ChartGrid::CellWriter::CellWriter(ChartGrid &grid, int first, int last, BlockCells &cells)
+    : m_grid(grid), m_inFill(true), m_first(first), m_last(last), m_blockCells(&cells),
       m_inlineLabels(grid.m_rowLabels.inlineSlots())
-{
-    for (std::size_t column = 0; column < ColumnCount; ++column)
-        m_columns[column] = grid.m_cells[column].data();
-}
+{}
