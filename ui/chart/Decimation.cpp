@@ -3,6 +3,7 @@
 #include <logger/Parallel.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -73,6 +74,29 @@ Extremes FindExtremes(std::span<const double> values, std::size_t begin, std::si
     return e;
 }
 
+// The first of the BlockRangeRows values from `first` that equals `value`,
+// or BlockRangeRows where none does: compared all at once rather than one by
+// one, each with a branch the processor cannot guess (Show at 1,000,000
+// records).
+std::size_t FirstEqualInBlock(const double *first, double value)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    static_assert(BlockRangeRows % 2 == 0 && BlockRangeRows <= 32);
+    const __m128d wanted = _mm_set1_pd(value);
+    std::uint32_t equal = 0;
+    for (std::size_t i = 0; i < BlockRangeRows; i += 2) {
+        const int pair = _mm_movemask_pd(_mm_cmpeq_pd(_mm_loadu_pd(first + i), wanted));
+        equal |= static_cast<std::uint32_t>(pair) << i;
+    }
+    return equal == 0 ? BlockRangeRows : static_cast<std::size_t>(std::countr_zero(equal));
+#else
+    std::size_t i = 0;
+    while (i < BlockRangeRows && !(first[i] == value))
+        ++i;
+    return i;
+#endif
+}
+
 // The same choice as FindExtremes from the ranges of the whole blocks among
 // the rows and the rows before and after them: the rows are read only at the
 // two ends and in the first block that holds each extreme, which one pass
@@ -117,7 +141,8 @@ Extremes FindExtremesInBlocks(std::span<const double> values, std::span<const Va
             to = headEnd;
         } else if (blockBound == value) {
             from = block * BlockRangeRows;
-            to = from + BlockRangeRows;
+            const std::size_t row = FirstEqualInBlock(values.data() + from, value);
+            return row < BlockRangeRows ? from + row : end;
         }
         while (from < to && !(values[from] == value))
             ++from;
