@@ -88,41 +88,34 @@ std::uint32_t AllRowsOf(std::size_t rows)
     return rows >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << rows) - 1;
 }
 
-// A whole block of a column goes past the cache: nothing reads it again
-// before the drawing, which reads the block ranges instead, and a plain
-// store would read each line first (benchmark Show). The block starts on a
-// cache line (UnwrittenAllocator).
-void StreamCells(std::span<const double> cells, std::span<double> target)
-{
-#if defined(__SSE2__) || defined(_M_X64)
-    if (cells.size() == BlockRangeRows) {
-        for (std::size_t i = 0; i < BlockRangeRows; i += 2)
-            _mm_stream_pd(target.data() + i, _mm_loadu_pd(cells.data() + i));
-        return;
-    }
-#endif
-    std::copy(cells.begin(), cells.end(), target.begin());
-}
-
 } // namespace
 
-void ChartGrid::storeBlock(std::size_t column, std::size_t first, std::span<const double> cells,
-                           std::uint32_t setRows)
+bool ChartGrid::storeBlock(std::size_t first, std::size_t rows, const BlockCells &cells,
+                           const SetRows &setRows, bool rangesKnown)
 {
-    const std::span<double> target = std::span(m_cells[column]).subspan(first, cells.size());
-    const std::span<ValueRange> range =
-        std::span(m_blockRanges[column]).subspan(first / BlockRangeRows, 1);
-    if (setRows == AllRowsOf(cells.size())) {
-        FindBlockRanges(cells, range);
-        StreamCells(cells, target);
-        return;
+    bool stored = false;
+    for (std::size_t column = 0; column < ColumnCount; ++column) {
+        if (setRows[column] == 0 && rangesKnown)
+            continue;
+        stored = true;
+        const std::span<double> target = std::span(m_cells[column]).subspan(first, rows);
+        ValueRange &range = m_blockRanges[column][first / BlockRangeRows];
+        // A whole block set goes past the cache: nothing reads it again
+        // before the drawing, which reads the block ranges instead, and a
+        // plain store would read each line first (benchmark Show). The
+        // block starts on a cache line (UnwrittenAllocator).
+        if (rows == BlockRangeRows && setRows[column] == AllRowsOf(rows)) {
+            range = RangeOfBlockCopied(cells[column], target.first<BlockRangeRows>());
+            continue;
+        }
+        // Rows the fill left keep their cells.
+        for (std::size_t row = 0; row < rows; ++row) {
+            if ((setRows[column] >> row & 1) != 0)
+                target[row] = cells[column][row];
+        }
+        FindBlockRanges(target, std::span(&range, 1));
     }
-    // Rows the fill left keep their cells.
-    for (std::size_t row = 0; row < cells.size(); ++row) {
-        if ((setRows >> row & 1) != 0)
-            target[row] = cells[row];
-    }
-    FindBlockRanges(target, range);
+    return stored;
 }
 
 void ChartGrid::fillSpans(
@@ -157,14 +150,8 @@ void ChartGrid::fillSpans(
                 const std::size_t blockEnd = std::min(groupEnd, block + BlockRangeRows);
                 const SetRows setRows =
                     fillSpan(static_cast<int>(block) + 1, static_cast<int>(blockEnd), cells);
-                for (std::size_t column = 0; column < ColumnCount; ++column) {
-                    if (setRows[column] == 0 && rangesKnown)
-                        continue;
+                if (storeBlock(block, blockEnd - block, cells, setRows, rangesKnown))
                     groupSet = true;
-                    storeBlock(column, block,
-                               std::span<const double>(cells[column]).first(blockEnd - block),
-                               setRows[column]);
-                }
             }
             if (!groupSet)
                 continue;

@@ -199,10 +199,11 @@ private:
     // Calls fillSpan(first, last, cells) for the blocks of fillRows; it
     // tells which rows of each column it set in cells.
     void fillSpans(const std::function<SetRows(int first, int last, BlockCells &cells)> &fillSpan);
-    // Takes the cells of the rows of a block that a fill set, from `first`
-    // (0-based), and finds the block's range.
-    void storeBlock(std::size_t column, std::size_t first, std::span<const double> cells,
-                    std::uint32_t setRows);
+    // Takes the cells a fill set in the block of `rows` rows from `first`
+    // (0-based) and finds the block's ranges; where they are known, those
+    // of a column without a cell set stay. Tells whether it took a column.
+    bool storeBlock(std::size_t first, std::size_t rows, const BlockCells &cells,
+                    const SetRows &setRows, bool rangesKnown);
     // Out of line, with the row by value, so that no writer's address leaves
     // its function; row lies within the grid.
     void setRowLabelText(int row, const QString &label);

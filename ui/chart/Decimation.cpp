@@ -175,12 +175,14 @@ void AppendExtremes(QList<QPointF> &out, std::span<const double> values,
     }
 }
 
-// RangeOf for a count known at compile time or not.
-template <std::size_t Extent>
-ValueRange RangeOfValues(std::span<const double, Extent> values)
+// RangeOf for a count known at compile time or not; with a copy, each value
+// is also written to copy[i], past the cache where the processor can.
+template <std::size_t Extent, bool Copy = false>
+ValueRange RangeOfValues(std::span<const double, Extent> values, double *copy = nullptr)
 {
     constexpr double infinity = std::numeric_limits<double>::infinity();
     constexpr std::size_t lanes = 4; // running minima and maxima
+    static_assert(!Copy || Extent % (2 * lanes) == 0, "pairs of the unrolled loop alone");
     const double *data = values.data();
     const std::size_t count = values.size();
     std::size_t i = 0;
@@ -195,6 +197,8 @@ ValueRange RangeOfValues(std::span<const double, Extent> values)
             const __m128d pair = _mm_loadu_pd(data + i + 2 * k);
             lows[k] = _mm_min_pd(pair, lows[k]);
             highs[k] = _mm_max_pd(pair, highs[k]);
+            if constexpr (Copy)
+                _mm_stream_pd(copy + i + 2 * k, pair);
         }
     }
     for (; i + 2 <= count; i += 2) {
@@ -220,6 +224,8 @@ ValueRange RangeOfValues(std::span<const double, Extent> values)
             const double value = data[i + k];
             lows[k] = value < lows[k] ? value : lows[k];
             highs[k] = value > highs[k] ? value : highs[k];
+            if constexpr (Copy)
+                copy[i + k] = value;
         }
     }
     for (; i < count; ++i) {
@@ -313,6 +319,12 @@ void FindBlockRanges(std::span<const double> values, std::span<ValueRange> range
                             ? RangeOfValues(values.subspan(begin).first<BlockRangeRows>())
                             : RangeOf(values.subspan(begin));
     }
+}
+
+ValueRange RangeOfBlockCopied(std::span<const double, BlockRangeRows> values,
+                              std::span<double, BlockRangeRows> target)
+{
+    return RangeOfValues<BlockRangeRows, true>(values, target.data());
 }
 
 PixelColumnRows::PixelColumnRows(const PlotMap &map, int firstRow, int lastRow)

@@ -41,6 +41,12 @@ ValueRange RangeOf(std::span<const double> values);
 // ranges[b] becomes the range of values[BlockRangeRows * b ...], the last
 // block as long as values allow; ranges holds BlockRangeCount(values.size()).
 void FindBlockRanges(std::span<const double> values, std::span<ValueRange> ranges);
+// The range of one whole block as FindBlockRanges finds it, its values
+// copied to target (on a 16-byte boundary) on the way with stores past the
+// cache: for a copy not read again soon, which other threads see after a
+// store fence (the grid's fill, benchmark Show).
+ValueRange RangeOfBlockCopied(std::span<const double, BlockRangeRows> values,
+                              std::span<double, BlockRangeRows> target);
 
 // The ranges of groups of GroupBlocks blocks, so that the range of many rows
 // takes a few thousand comparisons for a million rows (the value scales'
