@@ -97,38 +97,80 @@ std::size_t FirstEqualInBlock(const double *first, double value)
 #endif
 }
 
-// The same choice as FindExtremes from the ranges of the whole blocks among
-// the rows and the rows before and after them: the rows are read only at the
-// two ends and in the first block that holds each extreme, which one pass
-// over the ranges finds (Show at 1,000,000 records).
-Extremes FindExtremesInBlocks(std::span<const double> values, std::span<const ValueRange> ranges,
+// Rows a pixel column reads soon, asked for from memory now.
+void Prefetch(std::span<const double> values, std::size_t begin, std::size_t end)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    constexpr std::size_t lineValues = 64 / sizeof(double);
+    for (std::size_t i = begin; i < end; i += lineValues)
+        _mm_prefetch(reinterpret_cast<const char *>(values.data() + i), _MM_HINT_T0);
+    if (begin < end)
+        _mm_prefetch(reinterpret_cast<const char *>(values.data() + end - 1), _MM_HINT_T0);
+#endif
+}
+
+// The whole blocks among rows begin..end-1 and the first of them that holds
+// their smallest and their largest value, from the block ranges; unknown
+// where the rows hold fewer than two whole blocks or the ranges do not reach
+// them.
+struct BlockExtremes {
+    bool known = false;
+    std::size_t firstBlock = 0;
+    std::size_t endBlock = 0;
+    std::size_t lowBlock = 0;
+    std::size_t highBlock = 0;
+    ValueRange range{};
+};
+
+// One pass over the ranges. The rows that the pixel column reads then, at
+// its two ends and in those two blocks, are asked for at once: a fill leaves
+// them out of the cache, and a pixel column's blocks are found while the
+// one before is done, so that they are on their way meanwhile (Show at
+// 1,000,000 records).
+BlockExtremes FindBlockExtremes(std::span<const double> values, std::span<const ValueRange> ranges,
+                                std::size_t begin, std::size_t end)
+{
+    BlockExtremes b;
+    b.firstBlock = (begin + BlockRangeRows - 1) / BlockRangeRows;
+    b.endBlock = end / BlockRangeRows;
+    if (b.endBlock < b.firstBlock + 2 || ranges.size() < b.endBlock)
+        return b;
+    b.known = true;
+    b.lowBlock = b.highBlock = b.firstBlock;
+    b.range = ranges[b.firstBlock];
+    for (std::size_t block = b.firstBlock + 1; block < b.endBlock; ++block) {
+        if (ranges[block].low < b.range.low) {
+            b.range.low = ranges[block].low;
+            b.lowBlock = block;
+        }
+        if (ranges[block].high > b.range.high) {
+            b.range.high = ranges[block].high;
+            b.highBlock = block;
+        }
+    }
+    Prefetch(values, begin, b.firstBlock * BlockRangeRows);
+    Prefetch(values, b.endBlock * BlockRangeRows, end);
+    Prefetch(values, b.lowBlock * BlockRangeRows, (b.lowBlock + 1) * BlockRangeRows);
+    Prefetch(values, b.highBlock * BlockRangeRows, (b.highBlock + 1) * BlockRangeRows);
+    return b;
+}
+
+// The same choice as FindExtremes from the blocks' extremes and the rows
+// before and after the whole blocks: the rows are read only at the two ends
+// and in the first block that holds each extreme.
+Extremes FindExtremesInBlocks(std::span<const double> values, const BlockExtremes &blocks,
                               std::size_t begin, std::size_t end)
 {
-    const std::size_t firstBlock = (begin + BlockRangeRows - 1) / BlockRangeRows;
-    const std::size_t endBlock = end / BlockRangeRows;
-    if (endBlock < firstBlock + 2 || ranges.size() < endBlock)
+    if (!blocks.known)
         return FindExtremes(values, begin, end);
     if (!std::isfinite(values[begin]) || !std::isfinite(values[end - 1]))
         return FindExtremesExact(values, begin, end);
-    const std::size_t headEnd = firstBlock * BlockRangeRows;
-    const std::size_t tailBegin = endBlock * BlockRangeRows;
+    const std::size_t headEnd = blocks.firstBlock * BlockRangeRows;
+    const std::size_t tailBegin = blocks.endBlock * BlockRangeRows;
     const ValueRange head = RangeOf(values.subspan(begin, headEnd - begin));
     const ValueRange tail = RangeOf(values.subspan(tailBegin, end - tailBegin));
-    std::size_t lowBlock = firstBlock;
-    std::size_t highBlock = firstBlock;
-    ValueRange blocks = ranges[firstBlock];
-    for (std::size_t block = firstBlock + 1; block < endBlock; ++block) {
-        if (ranges[block].low < blocks.low) {
-            blocks.low = ranges[block].low;
-            lowBlock = block;
-        }
-        if (ranges[block].high > blocks.high) {
-            blocks.high = ranges[block].high;
-            highBlock = block;
-        }
-    }
-    const double low = std::min({head.low, blocks.low, tail.low});
-    const double high = std::max({head.high, blocks.high, tail.high});
+    const double low = std::min({head.low, blocks.range.low, tail.low});
+    const double high = std::max({head.high, blocks.range.high, tail.high});
     if (!std::isfinite(low) || !std::isfinite(high))
         return FindExtremesExact(values, begin, end);
     // The first row holding `value`, in the head, the block or the tail,
@@ -148,8 +190,8 @@ Extremes FindExtremesInBlocks(std::span<const double> values, std::span<const Va
             ++from;
         return from < to ? from : end;
     };
-    const Extremes e{begin, firstOf(low, head.low, blocks.low, lowBlock),
-                     firstOf(high, head.high, blocks.high, highBlock), end - 1};
+    const Extremes e{begin, firstOf(low, head.low, blocks.range.low, blocks.lowBlock),
+                     firstOf(high, head.high, blocks.range.high, blocks.highBlock), end - 1};
     // Ranges that do not belong to these values.
     if (e.lowest == end || e.highest == end)
         return FindExtremesExact(values, begin, end);
@@ -158,10 +200,9 @@ Extremes FindExtremesInBlocks(std::span<const double> values, std::span<const Va
 
 // One pixel column: rows begin..end-1 (0-based indexes into values).
 void AppendExtremes(QList<QPointF> &out, std::span<const double> values,
-                    std::span<const ValueRange> ranges, std::size_t begin, std::size_t end)
+                    const BlockExtremes &blocks, std::size_t begin, std::size_t end)
 {
-    const Extremes e = ranges.empty() ? FindExtremes(values, begin, end)
-                                      : FindExtremesInBlocks(values, ranges, begin, end);
+    const Extremes e = FindExtremesInBlocks(values, blocks, begin, end);
     if (e.first == end)
         return;
     const std::size_t picked[] = {e.first, std::min(e.lowest, e.highest),
@@ -385,9 +426,14 @@ QList<QPointF> DecimatePixelColumns(std::span<const double> values, const PixelC
     }
     out.reserve(static_cast<qsizetype>(end - begin) * PointsPerPixelColumn);
     std::size_t from = rowOf(begin);
+    BlockExtremes next =
+        begin < end ? FindBlockExtremes(values, ranges, from, rowOf(begin + 1)) : BlockExtremes{};
     for (int column = begin; column < end; ++column) {
         const std::size_t to = rowOf(column + 1);
-        AppendExtremes(out, values, ranges, from, to);
+        const BlockExtremes blocks = next;
+        if (column + 1 < end)
+            next = FindBlockExtremes(values, ranges, to, rowOf(column + 2));
+        AppendExtremes(out, values, blocks, from, to);
         from = to;
     }
     return out;
