@@ -18,22 +18,14 @@ void KeepPaintThreads()
     // A fill needs a few kilobytes of stack, not the 8 MiB a thread gets by
     // default, of address space that is kept for good.
     pool.setStackSize(256 * 1024);
-    // Every task waits until all have begun, so that each gets a thread of
-    // its own. A thread that could not be started never begins its task:
-    // the wait for it is given up after a while, and the paints run with
-    // the threads there are.
-    struct Gate {
-        QSemaphore begun;
-        QSemaphore open;
-    };
-    const auto gate = std::make_shared<Gate>();
+    // Every task waits until all are handed to the pool, so that none ends
+    // early and takes a later one, which then gets no thread of its own.
+    // The threads are started as the tasks are handed over; the program goes
+    // on while they begin. A thread that could not be started never begins
+    // its task, and the paints run with the threads there are.
+    const auto allHandedOver = std::make_shared<QSemaphore>();
     const int threads = pool.maxThreadCount();
-    for (int i = 0; i < threads; ++i) {
-        pool.start([gate] {
-            gate->begun.release();
-            gate->open.acquire();
-        });
-    }
-    gate->begun.tryAcquire(threads, 5000);
-    gate->open.release(threads);
+    for (int i = 0; i < threads; ++i)
+        pool.start([allHandedOver] { allHandedOver->acquire(); });
+    allHandedOver->release(threads);
 }
