@@ -66,10 +66,22 @@ QList<QColor> LineColours()
     return colours;
 }
 
+#ifdef MADV_POPULATE_WRITE
+bool PageIsPresent(std::uintptr_t page, std::uintptr_t pageSize)
+{
+    unsigned char present = 0;
+    return ::mincore(reinterpret_cast<void *>(page), pageSize, &present) == 0
+           && (present & 1) != 0;
+}
+#endif
+
 // A new picture's pages faulted in with one call, rather than one fault a
 // page at its first fill: at start, that fill took most of the chart's first
 // paint (benchmark loggerview_process_bench, "start"). Where the system has
-// no such call, the fill faults them in.
+// no such call, the fill faults them in. Memory that the heap hands out
+// again (a second window, a chart drawn again at an earlier size) has its
+// pages already, which the call would walk one by one for nothing
+// (benchmark StartupForm1).
 void FaultInPages([[maybe_unused]] QImage &image)
 {
 #ifdef MADV_POPULATE_WRITE
@@ -78,8 +90,9 @@ void FaultInPages([[maybe_unused]] QImage &image)
     const auto end = begin + static_cast<std::uintptr_t>(image.sizeInBytes());
     const std::uintptr_t first = (begin + page - 1) / page * page;
     const std::uintptr_t last = end / page * page;
-    if (first < last)
-        ::madvise(reinterpret_cast<void *>(first), last - first, MADV_POPULATE_WRITE);
+    if (first >= last || (PageIsPresent(first, page) && PageIsPresent(last - page, page)))
+        return;
+    ::madvise(reinterpret_cast<void *>(first), last - first, MADV_POPULATE_WRITE);
 #endif
 }
 
