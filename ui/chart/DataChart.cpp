@@ -781,19 +781,23 @@ void DataChart::paintFocusFrame(QPainter &painter) const
 
 // As browsers do: a frame for the focus that the keyboard brought, none
 // for a click's; a window coming back to the front keeps what it showed.
+// Repainted only where the frame comes or goes: the window's activation
+// at its start gives the chart the focus, which changes nothing shown.
 void DataChart::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
     if (event->reason() != Qt::ActiveWindowFocusReason)
         m_focusFrameShown =
             event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    update();
+    if (m_focusFrameShown)
+        update();
 }
 
 void DataChart::focusOutEvent(QFocusEvent *event)
 {
     QWidget::focusOutEvent(event);
-    update();
+    if (m_focusFrameShown)
+        update();
 }
 
 // No records, or a series without any valid sample.
