@@ -16,7 +16,9 @@
 #include <QHelpEvent>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QToolTip>
 
 #include <algorithm>
@@ -364,14 +366,18 @@ RowFormat DataChart::rowFormat() const
 void DataChart::rebuild()
 {
     m_stale = true;
-    if (isVisible())
+    if (isVisible()) {
         buildOrKeep();
+        update();
+    }
 }
 
 void DataChart::ensureBuilt()
 {
-    if (m_stale)
+    if (m_stale) {
         buildOrKeep();
+        update();
+    }
 }
 
 // Where memory runs short, the picture drawn last stays, with the tools'
@@ -418,7 +424,6 @@ void DataChart::build()
     markMissing(rows);
     updateOverview();
     handMapsToTools();
-    update();
 }
 
 // Each scale follows the drawn values of its columns in view as the
@@ -742,9 +747,15 @@ void DataChart::drawKeptLayers()
     m_span->setBackdrop(m_kept);
 }
 
-void DataChart::paintEvent(QPaintEvent *)
+void DataChart::paintEvent(QPaintEvent *event)
 {
-    ensureBuilt();
+    // A paint of the whole chart shows a new drawing at once; an update
+    // asked for in it would paint it all a second time.
+    if (m_stale) {
+        buildOrKeep();
+        if (!(visibleRegion() - event->region()).isEmpty())
+            update();
+    }
     if (!m_keptDrawn) {
         try {
             drawKeptLayers();
