@@ -6,7 +6,9 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
-#include <QStyle>
+#include <QPen>
+#include <QStaticText>
+#include <QTransform>
 #include <QtMath>
 
 #include <algorithm>
@@ -27,14 +29,20 @@ public:
     bool showsWholeText() const { return width() >= wholeTextWidth(); }
 
 protected:
+    // The text as the style draws a label's, left-aligned and centred in
+    // height, to the same pixels, from a layout kept with the elided text.
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         drawFrame(&painter);
         const QRect area = textRect();
-        style()->drawItemText(&painter, area,
-                              QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
-                              isEnabled(), shownText(area.width()), foregroundRole());
+        const QStaticText &shown = shownText(area.width());
+        if (shown.text().isEmpty())
+            return;
+        painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
+        const QFontMetricsF metrics(font());
+        const qreal top = area.top() + (area.height() - (metrics.ascent() + metrics.descent())) / 2;
+        painter.drawStaticText(QPointF(area.left(), top), shown);
     }
 
 private:
@@ -55,8 +63,9 @@ private:
         return area;
     }
 
-    // Measured and elided once per text, font and room, not at every text
-    // set and every paint of the window (benchmarks Show and Zoom).
+    // Measured, elided and laid out once per text, font and room, not at
+    // every text set and every paint of the window (benchmarks Show and
+    // Zoom).
     int textWidth() const
     {
         if (m_measuredFor != laidOutNow()) {
@@ -65,12 +74,14 @@ private:
         }
         return m_textWidth;
     }
-    const QString &shownText(int width) const
+    const QStaticText &shownText(int width) const
     {
         if (m_elidedFor != laidOutNow() || m_elidedWidth != width) {
             m_elidedFor = laidOutNow();
             m_elidedWidth = width;
-            m_elided = fontMetrics().elidedText(text(), Qt::ElideRight, width);
+            m_elided.setText(fontMetrics().elidedText(text(), Qt::ElideRight, width));
+            m_elided.setTextFormat(Qt::PlainText);
+            m_elided.prepare(QTransform(), font());
         }
         return m_elided;
     }
@@ -79,7 +90,7 @@ private:
     mutable int m_textWidth = 0;
     mutable LaidOut m_elidedFor;
     mutable int m_elidedWidth = -1;
-    mutable QString m_elided;
+    mutable QStaticText m_elided;
 };
 
 namespace {
