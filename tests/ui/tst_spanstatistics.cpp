@@ -93,7 +93,8 @@ void tst_SpanStatistics::smallSpans()
 
 // A million rows, summed in blocks on several threads, give the figures of
 // one pass over them, for any span, missing samples and empty cells across
-// the blocks' edges left out alike; min and max at the first row holding them.
+// the blocks' edges left out alike; min and max at the first row holding them,
+// also where the same value comes again later.
 void tst_SpanStatistics::millionRowsInParts()
 {
     constexpr std::size_t Rows = 1'000'000;
@@ -108,6 +109,8 @@ void tst_SpanStatistics::millionRowsInParts()
         }
         if (r % 4099 == 0)
             values[r - 1] = Empty;
+        if (r == 300'001 || r == 900'001)
+            values[r - 1] = -60; // the least value twice, far apart
     }
     // One pass, row by row.
     const auto direct = [&](std::size_t first, std::size_t last) {
@@ -144,7 +147,8 @@ void tst_SpanStatistics::millionRowsInParts()
                                           {63, 65},
                                           {997, 997 * 3},
                                           {123'457, 876'543},
-                                          {699'990, 700'010}}) {
+                                          {699'990, 700'010},
+                                          {300'002, Rows}}) {
             const SpanStatistics s = summary.statistics(first, last);
             const Expected e = direct(first, last);
             QCOMPARE(s.count, e.count);

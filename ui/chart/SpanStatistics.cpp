@@ -5,6 +5,7 @@
 #include <logger/Parallel.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -18,6 +19,7 @@ namespace {
 using Sums = ColumnSummary::Sums;
 
 constexpr std::size_t BlockRows = logger::RowSet::WordBits;
+constexpr std::size_t BlocksPerGroup = 64;
 
 // Indices begin..end-1 value by value, leaving out NaN and the rows whose
 // bit is set in `left` (bit i: index i % 64 of the word).
@@ -93,29 +95,35 @@ Sums Fast(std::span<const double> values, std::size_t begin, std::size_t end)
 
 } // namespace
 
-void ColumnSummary::Sums::add(const Sums &other)
-{
-    count += other.count;
-    missing += other.missing;
-    min = std::min(min, other.min);
-    max = std::max(max, other.max);
-    sum += other.sum;
-    squares += other.squares;
-}
-
 ColumnSummary::ColumnSummary(std::span<const double> values, const logger::RowSet &missing,
                              const logger::Parallelism &parallelism)
-    : m_values(values), m_missing(&missing), m_blocks((values.size() + BlockRows - 1) / BlockRows)
+    : m_values(values), m_missing(&missing)
 {
+    const std::size_t blocks = (values.size() + BlockRows - 1) / BlockRows;
+    m_sums.resize(blocks);
+    m_counts.resize(blocks);
+    m_ranges.resize(blocks);
+    m_groupRanges.resize((blocks + BlocksPerGroup - 1) / BlocksPerGroup);
     // Parts of rows, as the other passes over a column split it; each part
     // makes the blocks that begin in it, so every block is made once.
     const auto sumPart = [this](std::size_t begin, std::size_t end) {
         const std::size_t lastBlock = (end + BlockRows - 1) / BlockRows;
-        for (std::size_t block = (begin + BlockRows - 1) / BlockRows; block < lastBlock; ++block)
-            m_blocks[block] =
+        for (std::size_t block = (begin + BlockRows - 1) / BlockRows; block < lastBlock; ++block) {
+            const Sums sums =
                 rowSums(block * BlockRows, std::min(m_values.size(), (block + 1) * BlockRows));
+            m_sums[block] = {sums.sum, sums.squares};
+            m_counts[block] = static_cast<std::uint8_t>(sums.count);
+            m_ranges[block] = {sums.min, sums.max};
+        }
     };
     logger::ForEachPart(m_values.size(), sumPart, parallelism);
+    for (std::size_t block = 0; block < blocks; ++block) {
+        Range &group = m_groupRanges[block / BlocksPerGroup];
+        if (block % BlocksPerGroup == 0)
+            group = m_ranges[block];
+        group.min = std::min(group.min, m_ranges[block].min);
+        group.max = std::max(group.max, m_ranges[block].max);
+    }
 }
 
 // Indices begin..end-1 inside one block.
@@ -125,6 +133,22 @@ ColumnSummary::Sums ColumnSummary::rowSums(std::size_t begin, std::size_t end) c
     const std::size_t word = begin / BlockRows;
     const std::uint64_t left = word < words.size() ? words[word] : 0;
     return left == 0 ? Fast(m_values, begin, end) : Careful(m_values, left, begin, end);
+}
+
+std::size_t ColumnSummary::firstHolding(double value, bool low, std::size_t from,
+                                        std::size_t to) const
+{
+    if (to - from > BlockRows) {
+        std::size_t block = from / BlockRows;
+        while (block + 1 < to / BlockRows
+               && (low ? m_ranges[block].min : m_ranges[block].max) != value)
+            ++block;
+        from = block * BlockRows;
+        to = from + BlockRows;
+    }
+    while (from < to && !(m_values[from] == value && !m_missing->contains(from + 1)))
+        ++from;
+    return from;
 }
 
 SpanStatistics ColumnSummary::statistics(std::size_t first, std::size_t last) const
@@ -140,31 +164,58 @@ SpanStatistics ColumnSummary::statistics(std::size_t first, std::size_t last) co
     const std::size_t firstBlock = begin / BlockRows;
     const std::size_t lastBlock = (end - 1) / BlockRows;
     Sums sums;
-    // The stretch of rows, at most a block, where min and max are first reached.
+    // The stretch of rows, a block or a group, where min and max are first reached.
     std::pair<std::size_t, std::size_t> lowAt{begin, begin};
     std::pair<std::size_t, std::size_t> highAt{begin, begin};
-    const auto take = [&](const Sums &part, std::size_t from, std::size_t to) {
-        if (part.min < sums.min)
+    const auto takeRange = [&](double min, double max, std::size_t from, std::size_t to) {
+        if (min < sums.min) {
+            sums.min = min;
             lowAt = {from, to};
-        if (part.max > sums.max)
+        }
+        if (max > sums.max) {
+            sums.max = max;
             highAt = {from, to};
-        sums.add(part);
+        }
+    };
+    const auto take = [&](const Sums &part, std::size_t from, std::size_t to) {
+        takeRange(part.min, part.max, from, to);
+        sums.count += part.count;
+        sums.missing += part.missing;
+        sums.sum += part.sum;
+        sums.squares += part.squares;
     };
     if (firstBlock == lastBlock) {
         take(rowSums(begin, end), begin, end);
     } else {
         const std::size_t headEnd = (firstBlock + 1) * BlockRows;
         take(rowSums(begin, headEnd), begin, headEnd);
-        for (std::size_t block = firstBlock + 1; block < lastBlock; ++block)
-            take(m_blocks[block], block * BlockRows, (block + 1) * BlockRows);
-        take(rowSums(lastBlock * BlockRows, end), lastBlock * BlockRows, end);
+        // Sums and counts block by block, as they always add up.
+        for (std::size_t block = firstBlock + 1; block < lastBlock; ++block) {
+            sums.sum += m_sums[block].sum;
+            sums.squares += m_sums[block].squares;
+            sums.count += m_counts[block];
+        }
+        for (std::size_t block = firstBlock + 1; block < lastBlock;) {
+            const std::size_t from = block * BlockRows;
+            if (block % BlocksPerGroup == 0 && block + BlocksPerGroup <= lastBlock) {
+                const Range &group = m_groupRanges[block / BlocksPerGroup];
+                block += BlocksPerGroup;
+                takeRange(group.min, group.max, from, block * BlockRows);
+            } else {
+                ++block;
+                takeRange(m_ranges[block - 1].min, m_ranges[block - 1].max, from,
+                          block * BlockRows);
+            }
+        }
+        // A word of missing rows per block, nearly all of them 0.
+        const std::span<const std::uint64_t> words = m_missing->words();
+        for (std::size_t block = firstBlock + 1; block < std::min(lastBlock, words.size()); ++block) {
+            if (words[block] != 0)
+                sums.missing += static_cast<std::size_t>(std::popcount(words[block]));
+        }
+        const Sums tail = rowSums(lastBlock * BlockRows, end);
+        take(tail, lastBlock * BlockRows, end);
     }
-    const auto firstHolding = [this](double value, std::pair<std::size_t, std::size_t> stretch) {
-        auto [index, to] = stretch;
-        while (index < to && !(m_values[index] == value && !m_missing->contains(index + 1)))
-            ++index;
-        return index;
-    };
     const auto valueAt = [this](std::size_t row) -> std::optional<double> {
         const double value = m_values[row - 1];
         if (m_missing->contains(row) || std::isnan(value))
@@ -180,8 +231,8 @@ SpanStatistics ColumnSummary::statistics(std::size_t first, std::size_t last) co
         const auto n = static_cast<double>(sums.count);
         statistics.min = sums.min;
         statistics.max = sums.max;
-        statistics.minRow = firstHolding(sums.min, lowAt) + 1;
-        statistics.maxRow = firstHolding(sums.max, highAt) + 1;
+        statistics.minRow = firstHolding(sums.min, true, lowAt.first, lowAt.second) + 1;
+        statistics.maxRow = firstHolding(sums.max, false, highAt.first, highAt.second) + 1;
         statistics.mean = sums.sum / n;
         statistics.rms = std::sqrt(sums.squares / n);
     }

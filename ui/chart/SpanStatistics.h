@@ -4,6 +4,7 @@
 #include <logger/RowSet.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <span>
@@ -32,7 +33,10 @@ struct SpanStatistics {
 // in one pass (a long column in parts at once, logger::ForEachPart), so that
 // the figures of any span follow from the blocks it covers and the rows at
 // its two ends: a span dragged over a million rows is measured anew at every
-// move of the pointer (benchmark SpanStatistics).
+// move of the pointer (benchmark SpanStatistics). Sums go block by block in
+// the rows' order, never grouped otherwise, so that a span's mean does not
+// depend on how it is found; for min and max, the range of a group of 64
+// blocks spares reading most blocks' ranges.
 class ColumnSummary {
 public:
     ColumnSummary() = default;
@@ -52,13 +56,30 @@ public:
         double max = -std::numeric_limits<double>::infinity();
         double sum = 0;
         double squares = 0;
-        void add(const Sums &other);
     };
 
 private:
-    Sums rowSums(std::size_t begin, std::size_t end) const; // indices from 0
+    // The sums of a whole block, apart from its range, which is read far
+    // less often: a span's sums read 16 bytes per block.
+    struct BlockSums {
+        double sum;
+        double squares;
+    };
+    struct Range {
+        double min;
+        double max;
+    };
+
+    Sums rowSums(std::size_t begin, std::size_t end) const; // indices from 0, in one block
+    // The first index of from..to-1, a block or a group of blocks whose
+    // range reaches `value` at its min (low) or max, that holds it.
+    std::size_t firstHolding(double value, bool low, std::size_t from, std::size_t to) const;
 
     std::span<const double> m_values;
     const logger::RowSet *m_missing = nullptr;
-    std::vector<Sums> m_blocks; // block b: indices 64 b .. 64 b + 63
+    // Block b: indices 64 b .. 64 b + 63; values taken among them.
+    std::vector<BlockSums> m_sums;
+    std::vector<std::uint8_t> m_counts;
+    std::vector<Range> m_ranges;
+    std::vector<Range> m_groupRanges; // group g: blocks 64 g .. 64 g + 63
 };
