@@ -2,7 +2,6 @@
 #include "chart/ReadoutText.h"
 #include "ChartGestures.h"
 
-#include <QFontMetricsF>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTest>
@@ -244,9 +243,7 @@ void tst_Reading::clickOnASpanTimeReadsItsExtreme()
     FillFlight(*chart, std::nullopt, std::nullopt);
     SpanTool &span = DataChartProbe::span(*chart);
     span.markSpan(SpikeRow - 1000, SpikeRow + 1000);
-    const QRectF box = span.tableBox();
-    const qreal line = QFontMetricsF(chart->font()).lineSpacing();
-    const QPointF maxOfZ(box.right() - 8, box.top() + 5 + 2.5 * line);
+    const QPointF maxOfZ = span.cellRect(0, 9).center();
     ChartGestures::mouse(*chart, QEvent::MouseButtonPress, maxOfZ, Qt::LeftButton, Qt::LeftButton);
     ChartGestures::mouse(*chart, QEvent::MouseButtonRelease, maxOfZ, Qt::LeftButton, Qt::NoButton);
     QVERIFY2(readout().text().startsWith(u"Größtes Z der Spanne\n"_s),

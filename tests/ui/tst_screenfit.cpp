@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "chart/DataChart.h"
+#include "ChartGestures.h"
 #include "DataChartProbe.h"
 #include "window/Form1.h"
 #include "window/StatusPanelBar.h"
@@ -95,20 +96,23 @@ void tst_ScreenFit::leastSizeKeepsEveryControlWhole()
 void tst_ScreenFit::readingFits_data()
 {
     QTest::addColumn<bool>("leastWidth");
-    QTest::addColumn<int>("chartHeight"); // 0: as the window opens
-    QTest::newRow("as opened") << false << 0;
-    QTest::newRow("at the least width") << true << 0;
-    QTest::newRow("low") << false << 160;
+    QTest::addColumn<int>("chartHeight");    // 0: as the window opens
+    QTest::addColumn<bool>("spanUncovered"); // whatever room the plot leaves beside it
+    QTest::newRow("as opened") << false << 0 << true;
+    QTest::newRow("at the least width") << true << 0 << true;
+    QTest::newRow("low") << false << 160 << false;
 }
 
 // The legend, the value axes' texts, the help and a span's table fit the
 // chart; texts of an axis do not touch; the overview strip takes the room
 // of a low plot only while zoomed; the table stays beside the span wherever
-// the plot has room for it there.
+// the plot has room for it there, and beside the middle third of the view
+// wherever the chart is high enough; a click on a time in it reads it out.
 void tst_ScreenFit::readingFits()
 {
     QFETCH(bool, leastWidth);
     QFETCH(int, chartHeight);
+    QFETCH(bool, spanUncovered);
     loadExample();
     const int height =
         chartHeight > 0 ? form->height() - (chart()->height() - chartHeight) : form->height();
@@ -154,8 +158,15 @@ void tst_ScreenFit::readingFits()
     const QRectF band(QPointF(map.x(span.span()->first), plot.top()),
                       QPointF(map.x(span.span()->last), plot.bottom()));
     const qreal besideBand = std::max(band.left() - plot.left(), plot.right() - band.right());
-    if (table.width() < besideBand)
+    if (spanUncovered || table.width() < besideBand)
         QVERIFY(!table.intersects(band));
+    // Its times of an extreme are where they are laid out, in any layout.
+    const QPointF maxOfZ = span.cellRect(0, 9).center();
+    QVERIFY(table.contains(maxOfZ));
+    ChartGestures::mouse(shown, QEvent::MouseButtonPress, maxOfZ, Qt::LeftButton, Qt::LeftButton);
+    ChartGestures::mouse(shown, QEvent::MouseButtonRelease, maxOfZ, Qt::LeftButton, Qt::NoButton);
+    const QString readout = DataChartProbe::readout(shown).text();
+    QVERIFY2(readout.startsWith(u"Größtes Z der Spanne\n"_s), qPrintable(readout));
 }
 
 QTEST_MAIN(tst_ScreenFit)

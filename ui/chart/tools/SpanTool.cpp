@@ -24,7 +24,6 @@ namespace {
 constexpr qreal Padding = 5;
 constexpr qreal ColumnGap = 12;
 constexpr qreal CornerGap = 8; // from the plot's edges
-constexpr qreal CompactFontScale = 0.8;
 
 QStaticText Prepared(const QString &text, const QFont &font)
 {
@@ -32,6 +31,30 @@ QStaticText Prepared(const QString &text, const QFont &font)
     prepared.setTextFormat(Qt::PlainText);
     prepared.prepare(QTransform(), font);
     return prepared;
+}
+
+// Text broken into lines no wider than `width` where it can be: at its
+// " · ", which a break leaves out, and after its commas.
+QStringList BrokenLines(const QString &text, const QFontMetricsF &metrics, qreal width)
+{
+    QStringList lines;
+    QString line;
+    for (const QString &part : text.split(u" · "_s)) {
+        const QStringList pieces = part.split(u", "_s);
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            const QString piece = i + 1 < pieces.size() ? pieces[i] + u',' : pieces[i];
+            const QString joined =
+                line.isEmpty() ? piece : line + (i == 0 ? u" · "_s : u" "_s) + piece;
+            if (!line.isEmpty() && metrics.horizontalAdvance(joined) > width) {
+                lines.append(line);
+                line = piece;
+            } else {
+                line = joined;
+            }
+        }
+    }
+    lines.append(line);
+    return lines;
 }
 
 // The highlight colour, faint: white becomes it, and darker colours keep
@@ -135,6 +158,7 @@ SpanTable SpanTool::table() const
 void SpanTool::gridChanged()
 {
     *m_cache = {};
+    m_layoutWidths = {};
     if (m_span && m_span->last > m_grid.rowCount())
         m_span.reset();
     relayOut();
@@ -145,6 +169,7 @@ void SpanTool::setRowFormat(const RowFormat &format)
     if (format == m_format)
         return;
     m_format = format;
+    m_layoutWidths = {}; // of other texts
     relayOut();
 }
 
@@ -165,70 +190,153 @@ void SpanTool::relayOut()
 {
     m_plot->update(paintedRect());
     if (m_span) {
-        // At the top of the plot's part beside the span, the wider one, so
-        // that the span stays seen; in a smaller font where that lets it fit.
-        // Where even that part is too narrow, it reaches out over the axes
-        // and legend on that side to cover as little of the plot as it can.
+        // Beside the span in the plot, on its wider side, so that the span
+        // stays seen; where no layout fits there, beside it reaching out over
+        // the axes and legend. Where none fits even so, in the smaller font
+        // at the chart's edge on the plot's wider side, covering as little
+        // of the plot as it can.
         const SpanTable shown = table();
         const QRectF &plot = m_map.area();
-        const qreal first = std::clamp(m_map.x(m_span->first), plot.left(), plot.right());
-        const qreal last = std::clamp(m_map.x(m_span->last), plot.left(), plot.right());
-        const bool right = plot.right() - last >= first - plot.left();
-        const qreal besideWidth =
-            (right ? plot.right() - last : first - plot.left()) - 2 * CornerGap;
-        QFont font = m_plot->font();
-        QSizeF size;
-        // Laid out in the chart's font only where it may fit (benchmark
-        // SpanStatistics: a span over the whole plot).
-        if (!(m_fullTableWidth > besideWidth)) {
-            size = layOutTable(shown, font);
-            m_fullTableWidth = size.width();
+        const QRectF chart = m_plot->rect();
+        if (!placeBeside(shown, plot.left(), plot.right())
+            && !placeBeside(shown, chart.left(), chart.right())) {
+            const qreal first = std::clamp(m_map.x(m_span->first), plot.left(), plot.right());
+            const qreal last = std::clamp(m_map.x(m_span->last), plot.left(), plot.right());
+            const bool right = plot.right() - last >= first - plot.left();
+            const QSizeF size = layOutTable(shown, {1, 1}); // the smaller font, one part
+            const qreal x = right
+                                ? std::max(chart.left(), chart.right() - CornerGap - size.width())
+                                : std::min(chart.left() + CornerGap, chart.right() - size.width());
+            m_box = QRectF(QPointF(x, plot.top() + CornerGap), size);
         }
-        if (size.isEmpty() || size.width() > besideWidth) {
-            font.setPointSizeF(font.pointSizeF() * CompactFontScale);
-            size = layOutTable(shown, font);
-        }
-        qreal x = right ? plot.right() - CornerGap - size.width() : plot.left() + CornerGap;
-        if (size.width() > besideWidth) {
-            const QRectF chart = m_plot->rect();
-            x = right ? std::max(chart.left(), chart.right() - CornerGap - size.width())
-                      : std::min(chart.left() + CornerGap, chart.right() - size.width());
-        }
-        m_box = QRectF(QPointF(x, plot.top() + CornerGap), size);
     } else {
         m_box = {};
-        m_fullTableWidth = 0;
+        m_layoutWidths = {};
     }
     m_plot->update(paintedRect());
     emit changed();
 }
 
-QSizeF SpanTool::layOutTable(const SpanTable &shown, const QFont &font)
+bool SpanTool::placeBeside(const SpanTable &shown, qreal left, qreal right)
 {
+    const QRectF &plot = m_map.area();
+    const qreal first = std::clamp(m_map.x(m_span->first), plot.left(), plot.right());
+    const qreal last = std::clamp(m_map.x(m_span->last), plot.left(), plot.right());
+    const bool onRight = right - last >= first - left;
+    const qreal room = (onRight ? right - last : first - left) - 2 * CornerGap;
+    const qreal top = plot.top() + CornerGap;
+    const qreal height = m_plot->rect().bottom() - CornerGap - top;
+    for (std::size_t i = 0; i < Layouts.size(); ++i) {
+        // A span over the whole plot lays out one table, not all of them
+        // (benchmark SpanStatistics).
+        if (m_layoutWidths[i] > room)
+            continue;
+        const QSizeF size = layOutTable(shown, Layouts[i]);
+        m_layoutWidths[i] = size.width();
+        if (size.width() <= room && size.height() <= height) {
+            const qreal x = onRight ? right - CornerGap - size.width() : left + CornerGap;
+            m_box = QRectF(QPointF(x, top), size);
+            return true;
+        }
+    }
+    return false;
+}
+
+QSizeF SpanTool::layOutTable(const SpanTable &shown, Layout layout)
+{
+    QFont font = m_plot->font();
+    if (layout.font > 0)
+        font.setPointSizeF(font.pointSizeF() * FontScales[layout.font]);
+    LaidOutTexts &kept = m_laidOutTexts[layout.font];
+    if (kept.font != font)
+        kept = {font, {}};
+    QHash<QString, QStaticText> used;
+    const auto prepared = [&](const QString &text) {
+        const auto found = kept.texts.constFind(text);
+        const QStaticText laidOut = found != kept.texts.cend() ? *found : Prepared(text, font);
+        used.insert(text, laidOut);
+        return laidOut;
+    };
     m_tableFont = font;
-    m_heading = Prepared(shown.heading, font);
-    m_note = Prepared(shown.note, font);
-    m_cells.clear();
-    m_columnWidths.assign(static_cast<std::size_t>(shown.header.size()), 0);
+    m_texts.clear();
+    const QFontMetricsF metrics(font);
+    const qreal line = metrics.lineSpacing();
+
+    // The header first, then the rows; each column as wide as its widest text.
+    std::vector<std::vector<QStaticText>> cells;
+    std::vector<qreal> widths(static_cast<std::size_t>(shown.header.size()), 0);
     const auto addRow = [&](const QStringList &row) {
-        std::vector<QStaticText> &cells = m_cells.emplace_back();
-        for (qsizetype i = 0; i < row.size() && i < qsizetype(m_columnWidths.size()); ++i) {
-            cells.push_back(Prepared(row[i], font));
-            qreal &width = m_columnWidths[static_cast<std::size_t>(i)];
-            width = std::max(width, cells.back().size().width());
+        std::vector<QStaticText> &texts = cells.emplace_back();
+        for (qsizetype i = 0; i < row.size() && i < qsizetype(widths.size()); ++i) {
+            texts.push_back(prepared(row[i]));
+            qreal &width = widths[static_cast<std::size_t>(i)];
+            width = std::max(width, texts.back().size().width());
         }
     };
     if (!shown.header.isEmpty())
         addRow(shown.header);
     for (const QStringList &row : shown.rows)
         addRow(row);
-    qreal width = 0;
-    for (const qreal column : m_columnWidths)
-        width += column + ColumnGap;
-    width = std::max({width - ColumnGap, m_heading.size().width(), m_note.size().width()});
-    const qreal line = QFontMetricsF(font).lineSpacing();
-    const auto lines = static_cast<qreal>(1 + m_cells.size() + (shown.note.isEmpty() ? 0 : 1));
-    return {width + 2 * Padding, lines * line + 2 * Padding};
+    // The figures' columns in parts of as many each, every part after the
+    // names of the rows.
+    const int figures = std::max(0, int(widths.size()) - 1);
+    const int perPart = figures == 0 ? 0 : (figures + layout.parts - 1) / layout.parts;
+    qreal gridWidth = 0;
+    for (int from = 1; from <= figures; from += perPart) {
+        qreal width = widths[0];
+        for (int column = from; column < std::min(from + perPart, figures + 1); ++column)
+            width += ColumnGap + widths[static_cast<std::size_t>(column)];
+        gridWidth = std::max(gridWidth, width);
+    }
+
+    qreal y = Padding;
+    qreal boxWidth = gridWidth;
+    const auto addLines = [&](const QString &text) {
+        const QStringList lines = layout.parts == 1 || text.isEmpty()
+                                      ? QStringList{text}
+                                      : BrokenLines(text, metrics, gridWidth);
+        for (const QString &textLine : lines) {
+            if (textLine.isEmpty())
+                continue;
+            const QStaticText laidOut = prepared(textLine);
+            boxWidth = std::max(boxWidth, laidOut.size().width());
+            m_texts.push_back({QPointF(Padding, y), laidOut, -2, 0, {}});
+            y += line;
+        }
+    };
+    addLines(shown.heading);
+    for (int from = 1; from <= figures; from += perPart) {
+        const int to = std::min(from + perPart, figures + 1);
+        if (from > 1)
+            y += line / 2; // the parts apart
+        for (std::size_t row = 0; row < cells.size(); ++row) {
+            const std::vector<QStaticText> &texts = cells[row];
+            qreal x = Padding;
+            for (int column = 0; column < to && std::size_t(column) < texts.size(); ++column) {
+                if (column > 0 && column < from)
+                    continue;
+                const qreal width = widths[static_cast<std::size_t>(column)];
+                const QStaticText &text = texts[static_cast<std::size_t>(column)];
+                const qreal indent = column == 0 ? 0 : width - text.size().width();
+                m_texts.push_back({QPointF(x + indent, y), text, int(row) - 1, column,
+                                   QRectF(x - ColumnGap / 2, y, width + ColumnGap, line)});
+                x += width + ColumnGap;
+            }
+            y += line;
+        }
+    }
+    addLines(shown.note);
+    kept.texts = std::move(used);
+    return {boxWidth + 2 * Padding, y + Padding};
+}
+
+QRectF SpanTool::cellRect(int row, int column) const
+{
+    for (const PlacedText &placed : m_texts) {
+        if (placed.row == row && placed.column == column && row >= -1)
+            return placed.cell.translated(m_box.topLeft());
+    }
+    return {};
 }
 
 void SpanTool::paintLayer(QPainter &painter, PlotLayer layer) const
@@ -256,22 +364,8 @@ void SpanTool::paintLayer(QPainter &painter, PlotLayer layer) const
     PaintTipBox(painter, m_box, palette);
     // The font the texts were laid out in, or they are laid out again.
     painter.setFont(m_tableFont);
-    const qreal line = QFontMetricsF(m_tableFont).lineSpacing();
-    QPointF at = m_box.topLeft() + QPointF(Padding, Padding);
-    painter.drawStaticText(at, m_heading);
-    at.ry() += line;
-    for (const std::vector<QStaticText> &cells : m_cells) {
-        qreal x = at.x();
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            const qreal width = m_columnWidths[i];
-            const qreal indent = i == 0 ? 0 : width - cells[i].size().width();
-            painter.drawStaticText(QPointF(x + indent, at.y()), cells[i]);
-            x += width + ColumnGap;
-        }
-        at.ry() += line;
-    }
-    if (!m_note.text().isEmpty())
-        painter.drawStaticText(at, m_note);
+    for (const PlacedText &placed : m_texts)
+        painter.drawStaticText(m_box.topLeft() + placed.at, placed.text);
 }
 
 void SpanTool::setBackdrop(const QImage &backdrop)
@@ -346,11 +440,13 @@ bool SpanTool::filter(QObject *watched, QEvent *event)
 bool SpanTool::mousePress(QMouseEvent *event)
 {
     const QPointF position = event->position();
-    if (m_drag != Drag::None || event->button() != Qt::LeftButton
-        || !m_map.area().contains(position))
+    if (m_drag != Drag::None || event->button() != Qt::LeftButton)
         return false;
+    // The table may reach out over the axes and legend.
     if (event->modifiers() == Qt::NoModifier && chooseExtremeAt(position))
         return true;
+    if (!m_map.area().contains(position))
+        return false;
     const Drag edge = edgeAt(position);
     if (edge != Drag::None) {
         m_drag = edge;
@@ -374,26 +470,18 @@ bool SpanTool::chooseExtremeAt(QPointF position)
     if (!m_span || !m_box.contains(position))
         return false;
     const SpanTable shown = table();
-    const qreal line = QFontMetricsF(m_plot->font()).lineSpacing();
-    // Below the heading and the header.
-    const auto row =
-        static_cast<qsizetype>(std::floor((position.y() - m_box.top() - Padding) / line) - 2);
-    if (row < 0 || row >= qsizetype(shown.extremeRows.size()))
-        return false;
-    qreal x = m_box.left() + Padding;
-    for (std::size_t cell = 0; cell < m_columnWidths.size(); ++cell) {
-        x += m_columnWidths[cell] + ColumnGap;
-        if (position.x() >= x - ColumnGap / 2)
+    const qsizetype firstWhen = shown.header.size() - 2; // "Min bei"
+    const QPointF at = position - m_box.topLeft();
+    for (const PlacedText &placed : m_texts) {
+        if (placed.row < 0 || placed.column < firstWhen || !placed.cell.contains(at))
             continue;
-        const std::size_t first = m_columnWidths.size() - 2; // "Min bei"
-        if (cell < first)
-            return false;
-        const int chosen = shown.extremeRows[static_cast<std::size_t>(row)][cell - first];
+        const auto row = static_cast<std::size_t>(placed.row);
+        const int chosen = shown.extremeRows[row][std::size_t(placed.column - firstWhen)];
         if (chosen == 0)
             return false;
-        const QString name = shown.rows[static_cast<std::size_t>(row)].value(0).section(u' ', 0, 0);
-        emit extremeChosen(chosen, (cell == first ? u"Kleinstes "_s : u"Größtes "_s) + name
-                                       + u" der Spanne"_s);
+        const QString name = shown.rows[row].value(0).section(u' ', 0, 0);
+        emit extremeChosen(chosen, (placed.column == firstWhen ? u"Kleinstes "_s : u"Größtes "_s)
+                                       + name + u" der Spanne"_s);
         return true;
     }
     return false;

@@ -6,11 +6,13 @@
 #include "chart/SpanText.h"
 #include "chart/VisibleRange.h"
 
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QPointF>
 #include <QStaticText>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -47,6 +49,9 @@ public:
     SpanTable table() const;
     // Where its box stands; empty without a span.
     QRectF tableBox() const { return m_box; }
+    // Where a cell of the table stands: row from 0 below the header, -1 for
+    // the header; column as in SpanTable::header. Empty where none is shown.
+    QRectF cellRect(int row, int column) const;
 
     // The cells changed: the figures too.
     void gridChanged();
@@ -85,8 +90,36 @@ private:
     void paintBand(QPainter &painter, const QRectF &band) const;
     // Lays out the table and its box again; repaints what changed.
     void relayOut();
-    // The table's texts laid out in a font; the size of its box.
-    QSizeF layOutTable(const SpanTable &shown, const QFont &font);
+    // How the table is laid out: in the chart's font or a smaller one, its
+    // figures side by side or in parts one under another; in the order they
+    // are tried.
+    static constexpr std::array<qreal, 3> FontScales{1, 0.8, 0.65};
+    struct Layout {
+        std::size_t font; // of FontScales
+        int parts;
+    };
+    static constexpr std::array<Layout, 6> Layouts{
+        {{0, 1}, {1, 1}, {1, 2}, {1, 3}, {2, 2}, {2, 3}}};
+    // Texts laid out in one font, kept for the next layout in it: a span
+    // moved changes few of its table's texts (benchmark SpanStatistics).
+    struct LaidOutTexts {
+        QFont font;
+        QHash<QString, QStaticText> texts;
+    };
+    // A text of the table where it stands in the box: row and column of its
+    // cell (row -2 for lines of heading and note), and the cell's room.
+    struct PlacedText {
+        QPointF at;
+        QStaticText text;
+        int row;
+        int column;
+        QRectF cell;
+    };
+    // The table's texts laid out anew; the size of its box.
+    QSizeF layOutTable(const SpanTable &shown, Layout layout);
+    // Places the box at the top of the plot beside the span in the first
+    // layout that fits between left and right; false where none does.
+    bool placeBeside(const SpanTable &shown, qreal left, qreal right);
     QRect paintedRect() const;
 
     QWidget *m_plot;
@@ -112,11 +145,9 @@ private:
     // The box as laid out for the table shown.
     QRectF m_box;
     QFont m_tableFont; // that the texts were laid out in
-    // The table's width when last laid out in the chart's font: beside a
-    // narrower part of the plot it goes compact at once.
-    qreal m_fullTableWidth = 0;
-    QStaticText m_heading;
-    std::vector<std::vector<QStaticText>> m_cells; // the header first
-    QStaticText m_note;
-    std::vector<qreal> m_columnWidths;
+    std::vector<PlacedText> m_texts;
+    // The widths of the layouts when last laid out: a layout found too wide
+    // beside the span is not laid out again while the span is seen.
+    std::array<qreal, Layouts.size()> m_layoutWidths{};
+    std::array<LaidOutTexts, FontScales.size()> m_laidOutTexts;
 };
