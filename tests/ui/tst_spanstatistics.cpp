@@ -4,7 +4,9 @@
 
 #include <logger/Parallel.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -45,6 +47,7 @@ private slots:
     void smallSpans_data();
     void smallSpans();
     void millionRowsInParts();
+    void columnsAtOnce();
 };
 
 void tst_SpanStatistics::smallSpans_data()
@@ -160,6 +163,45 @@ void tst_SpanStatistics::millionRowsInParts()
             QCOMPARE(s.maxRow, firstRowOf(e.max, first, last));
             QVERIFY(std::abs(s.mean - e.mean) < 1e-9);
             QVERIFY(std::abs(s.rms - e.rms) < 1e-9);
+        }
+    }
+}
+
+// Four columns measured at once give each one's own figures, bit for bit.
+void tst_SpanStatistics::columnsAtOnce()
+{
+    constexpr std::size_t Rows = 300;
+    std::array<std::vector<double>, 4> values;
+    std::array<logger::RowSet, 4> missing;
+    for (std::size_t c = 0; c < 4; ++c) {
+        missing[c].reset(Rows);
+        for (std::size_t r = 1; r <= Rows; ++r) {
+            values[c].push_back(std::cos(static_cast<double>(r * (c + 1))) * 0.1
+                                + 1e3 * static_cast<double>(c));
+            if ((r + c) % 37 == 0)
+                values[c].back() = Empty;
+            if (c == 3 && r % 50 == 0) {
+                missing[c].insert(r);
+                values[c].back() = 0;
+            }
+        }
+    }
+    const std::array<ColumnSummary, 4> summaries{
+        ColumnSummary(values[0], missing[0]), ColumnSummary(values[1], missing[1]),
+        ColumnSummary(values[2], missing[2]), ColumnSummary(values[3], missing[3])};
+    for (const auto &[first, last] :
+         {std::pair<std::size_t, std::size_t>{1, Rows}, {2, 63}, {64, 65}, {30, 250}}) {
+        const std::array<SpanStatistics, 4> all = ColumnSummary::statistics<4>(
+            {&summaries[0], &summaries[1], &summaries[2], &summaries[3]}, first, last);
+        for (std::size_t c = 0; c < 4; ++c) {
+            const SpanStatistics one = summaries[c].statistics(first, last);
+            QCOMPARE(all[c].count, one.count);
+            QCOMPARE(all[c].missing, one.missing);
+            QCOMPARE(all[c].minRow, one.minRow);
+            QCOMPARE(all[c].maxRow, one.maxRow);
+            QCOMPARE(all[c].first, one.first);
+            QVERIFY(std::memcmp(&all[c].mean, &one.mean, sizeof(double)) == 0);
+            QVERIFY(std::memcmp(&all[c].rms, &one.rms, sizeof(double)) == 0);
         }
     }
 }

@@ -151,23 +151,13 @@ std::size_t ColumnSummary::firstHolding(double value, bool low, std::size_t from
     return from;
 }
 
-SpanStatistics ColumnSummary::statistics(std::size_t first, std::size_t last) const
-{
-    SpanStatistics statistics;
-    first = std::max<std::size_t>(first, 1);
-    last = std::min(last, m_values.size());
-    if (first > last)
-        return statistics;
-    // The partial blocks at the ends row by row, the blocks between whole.
-    const std::size_t begin = first - 1;
-    const std::size_t end = last;
-    const std::size_t firstBlock = begin / BlockRows;
-    const std::size_t lastBlock = (end - 1) / BlockRows;
+struct ColumnSummary::Pass {
     Sums sums;
-    // The stretch of rows, a block or a group, where min and max are first reached.
-    std::pair<std::size_t, std::size_t> lowAt{begin, begin};
-    std::pair<std::size_t, std::size_t> highAt{begin, begin};
-    const auto takeRange = [&](double min, double max, std::size_t from, std::size_t to) {
+    std::pair<std::size_t, std::size_t> lowAt;
+    std::pair<std::size_t, std::size_t> highAt;
+
+    void takeRange(double min, double max, std::size_t from, std::size_t to)
+    {
         if (min < sums.min) {
             sums.min = min;
             lowAt = {from, to};
@@ -176,45 +166,99 @@ SpanStatistics ColumnSummary::statistics(std::size_t first, std::size_t last) co
             sums.max = max;
             highAt = {from, to};
         }
-    };
-    const auto take = [&](const Sums &part, std::size_t from, std::size_t to) {
+    }
+    void take(const Sums &part, std::size_t from, std::size_t to)
+    {
         takeRange(part.min, part.max, from, to);
         sums.count += part.count;
         sums.missing += part.missing;
         sums.sum += part.sum;
         sums.squares += part.squares;
-    };
-    if (firstBlock == lastBlock) {
-        take(rowSums(begin, end), begin, end);
-    } else {
-        const std::size_t headEnd = (firstBlock + 1) * BlockRows;
-        take(rowSums(begin, headEnd), begin, headEnd);
-        // Sums and counts block by block, as they always add up.
-        for (std::size_t block = firstBlock + 1; block < lastBlock; ++block) {
-            sums.sum += m_sums[block].sum;
-            sums.squares += m_sums[block].squares;
-            sums.count += m_counts[block];
+    }
+};
+
+SpanStatistics ColumnSummary::statistics(std::size_t first, std::size_t last) const
+{
+    return statistics<1>({this}, first, last)[0];
+}
+
+template <std::size_t N>
+std::array<SpanStatistics, N>
+ColumnSummary::statistics(const std::array<const ColumnSummary *, N> &columns, std::size_t first,
+                          std::size_t last)
+{
+    std::array<SpanStatistics, N> statistics;
+    first = std::max<std::size_t>(first, 1);
+    last = std::min(last, columns[0]->m_values.size());
+    if (first > last)
+        return statistics;
+    // The partial blocks at the ends row by row, the blocks between whole.
+    const std::size_t begin = first - 1;
+    const std::size_t firstBlock = begin / BlockRows;
+    const std::size_t lastBlock = (last - 1) / BlockRows;
+    const std::size_t headEnd = std::min(last, (firstBlock + 1) * BlockRows);
+    std::array<Pass, N> passes;
+    std::array<double, N> sum;
+    std::array<double, N> squares;
+    std::array<std::size_t, N> count;
+    std::array<const BlockSums *, N> blockSums;
+    std::array<const std::uint8_t *, N> counts;
+    for (std::size_t c = 0; c < N; ++c) {
+        passes[c].take(columns[c]->rowSums(begin, headEnd), begin, headEnd);
+        sum[c] = passes[c].sums.sum;
+        squares[c] = passes[c].sums.squares;
+        count[c] = passes[c].sums.count;
+        blockSums[c] = columns[c]->m_sums.data();
+        counts[c] = columns[c]->m_counts.data();
+    }
+    for (std::size_t block = firstBlock + 1; block < lastBlock; ++block) {
+        for (std::size_t c = 0; c < N; ++c) {
+            sum[c] += blockSums[c][block].sum;
+            squares[c] += blockSums[c][block].squares;
+            count[c] += counts[c][block];
         }
+    }
+    for (std::size_t c = 0; c < N; ++c) {
+        passes[c].sums.sum = sum[c];
+        passes[c].sums.squares = squares[c];
+        passes[c].sums.count = count[c];
+        statistics[c] = columns[c]->finish(passes[c], first, last);
+    }
+    return statistics;
+}
+
+template std::array<SpanStatistics, 1>
+ColumnSummary::statistics<1>(const std::array<const ColumnSummary *, 1> &, std::size_t,
+                             std::size_t);
+template std::array<SpanStatistics, 4>
+ColumnSummary::statistics<4>(const std::array<const ColumnSummary *, 4> &, std::size_t,
+                             std::size_t);
+
+SpanStatistics ColumnSummary::finish(Pass &pass, std::size_t first, std::size_t last) const
+{
+    const std::size_t firstBlock = (first - 1) / BlockRows;
+    const std::size_t lastBlock = (last - 1) / BlockRows;
+    if (firstBlock != lastBlock) {
         for (std::size_t block = firstBlock + 1; block < lastBlock;) {
             const std::size_t from = block * BlockRows;
             if (block % BlocksPerGroup == 0 && block + BlocksPerGroup <= lastBlock) {
                 const Range &group = m_groupRanges[block / BlocksPerGroup];
                 block += BlocksPerGroup;
-                takeRange(group.min, group.max, from, block * BlockRows);
+                pass.takeRange(group.min, group.max, from, block * BlockRows);
             } else {
                 ++block;
-                takeRange(m_ranges[block - 1].min, m_ranges[block - 1].max, from,
-                          block * BlockRows);
+                pass.takeRange(m_ranges[block - 1].min, m_ranges[block - 1].max, from,
+                               block * BlockRows);
             }
         }
         // A word of missing rows per block, nearly all of them 0.
         const std::span<const std::uint64_t> words = m_missing->words();
-        for (std::size_t block = firstBlock + 1; block < std::min(lastBlock, words.size()); ++block) {
+        for (std::size_t block = firstBlock + 1; block < std::min(lastBlock, words.size());
+             ++block) {
             if (words[block] != 0)
-                sums.missing += static_cast<std::size_t>(std::popcount(words[block]));
+                pass.sums.missing += static_cast<std::size_t>(std::popcount(words[block]));
         }
-        const Sums tail = rowSums(lastBlock * BlockRows, end);
-        take(tail, lastBlock * BlockRows, end);
+        pass.take(rowSums(lastBlock * BlockRows, last), lastBlock * BlockRows, last);
     }
     const auto valueAt = [this](std::size_t row) -> std::optional<double> {
         const double value = m_values[row - 1];
@@ -222,6 +266,8 @@ SpanStatistics ColumnSummary::statistics(std::size_t first, std::size_t last) co
             return std::nullopt;
         return value;
     };
+    const Sums &sums = pass.sums;
+    SpanStatistics statistics;
     statistics.first = valueAt(first);
     statistics.last = valueAt(last);
     statistics.count = sums.count;
@@ -231,8 +277,9 @@ SpanStatistics ColumnSummary::statistics(std::size_t first, std::size_t last) co
         const auto n = static_cast<double>(sums.count);
         statistics.min = sums.min;
         statistics.max = sums.max;
-        statistics.minRow = firstHolding(sums.min, true, lowAt.first, lowAt.second) + 1;
-        statistics.maxRow = firstHolding(sums.max, false, highAt.first, highAt.second) + 1;
+        statistics.minRow = firstHolding(sums.min, true, pass.lowAt.first, pass.lowAt.second) + 1;
+        statistics.maxRow =
+            firstHolding(sums.max, false, pass.highAt.first, pass.highAt.second) + 1;
         statistics.mean = sums.sum / n;
         statistics.rms = std::sqrt(sums.squares / n);
     }

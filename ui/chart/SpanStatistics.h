@@ -3,6 +3,7 @@
 #include <logger/Parallel.h>
 #include <logger/RowSet.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -48,6 +49,13 @@ public:
 
     // Rows first..last (from 1), cut to the column.
     SpanStatistics statistics(std::size_t first, std::size_t last) const;
+    // The same of columns of as many rows at once (N is 1 or 4): each one's
+    // sums in its rows' order, those of different columns side by side, so
+    // that their additions need not wait for each other.
+    template <std::size_t N>
+    static std::array<SpanStatistics, N>
+    statistics(const std::array<const ColumnSummary *, N> &columns, std::size_t first,
+               std::size_t last);
 
     struct Sums {
         std::size_t count = 0;
@@ -70,7 +78,14 @@ private:
         double max;
     };
 
+    // Sums and ranges taken so far in a pass over a span's rows, with the
+    // stretch of rows, a block or a group, where min and max are first reached.
+    struct Pass;
+
     Sums rowSums(std::size_t begin, std::size_t end) const; // indices from 0, in one block
+    // The span's figures once its first partial block and the sums of its
+    // whole blocks are in the pass.
+    SpanStatistics finish(Pass &pass, std::size_t first, std::size_t last) const;
     // The first index of from..to-1, a block or a group of blocks whose
     // range reaches `value` at its min (low) or max, that holds it.
     std::size_t firstHolding(double value, bool low, std::size_t from, std::size_t to) const;

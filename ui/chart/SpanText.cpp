@@ -55,6 +55,13 @@ GridSummary::GridSummary(const ChartGrid &grid)
                           grid.parallelism());
 }
 
+std::array<SpanStatistics, 4> GridSummary::statistics(int first, int last) const
+{
+    return ColumnSummary::statistics<4>({&columns[0], &columns[1], &columns[2], &columns[3]},
+                                        static_cast<std::size_t>(first),
+                                        static_cast<std::size_t>(last));
+}
+
 SpanTable SpanTableOf(const ChartGrid &grid, const GridSummary &summary, int first, int last,
                       const RowFormat &format)
 {
@@ -79,6 +86,7 @@ SpanTable SpanTableOf(const ChartGrid &grid, const GridSummary &summary, int fir
         table.note = RowFormat::placeholderText() + u": keine Statistik"_s;
         return table;
     }
+    const std::array<SpanStatistics, ChartGrid::ColumnCount> all = summary.statistics(first, last);
     QStringList leftOut;
     QStringList switchedOff;
     for (int column = 1; column <= ChartGrid::ColumnCount; ++column) {
@@ -86,9 +94,7 @@ SpanTable SpanTableOf(const ChartGrid &grid, const GridSummary &summary, int fir
             switchedOff.append(ChartColumns[static_cast<std::size_t>(column - 1)].label.toString());
         if (!format.drawn[static_cast<std::size_t>(column - 1)])
             continue;
-        const SpanStatistics statistics =
-            summary.columns[static_cast<std::size_t>(column - 1)].statistics(
-                static_cast<std::size_t>(first), static_cast<std::size_t>(last));
+        const SpanStatistics &statistics = all[static_cast<std::size_t>(column - 1)];
         if (statistics.count == 0 && statistics.missing == 0)
             continue; // nothing of this column is drawn here
         const ChartColumn &design = ChartColumns[static_cast<std::size_t>(column - 1)];

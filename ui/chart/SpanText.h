@@ -17,6 +17,9 @@ struct GridSummary {
     GridSummary() = default;
     explicit GridSummary(const ChartGrid &grid);
 
+    // Of rows first..last (from 1) of every column, found at once.
+    std::array<SpanStatistics, 4> statistics(int first, int last) const;
+
     std::array<ColumnSummary, 4> columns;
 };
 
