@@ -104,6 +104,7 @@ ColumnSummary::ColumnSummary(std::span<const double> values, const logger::RowSe
     m_counts.resize(blocks);
     m_ranges.resize(blocks);
     m_groupRanges.resize((blocks + BlocksPerGroup - 1) / BlocksPerGroup);
+    m_groupMissing.resize(m_groupRanges.size());
     // Parts of rows, as the other passes over a column split it; each part
     // makes the blocks that begin in it, so every block is made once.
     const auto sumPart = [this](std::size_t begin, std::size_t end) {
@@ -123,7 +124,17 @@ ColumnSummary::ColumnSummary(std::span<const double> values, const logger::RowSe
             group = m_ranges[block];
         group.min = std::min(group.min, m_ranges[block].min);
         group.max = std::max(group.max, m_ranges[block].max);
+        m_groupMissing[block / BlocksPerGroup] += static_cast<std::uint16_t>(missingIn(block));
     }
+}
+
+// A word of missing rows per block, nearly all of them 0.
+std::size_t ColumnSummary::missingIn(std::size_t block) const
+{
+    const std::span<const std::uint64_t> words = m_missing->words();
+    return block < words.size() && words[block] != 0
+               ? static_cast<std::size_t>(std::popcount(words[block]))
+               : 0;
 }
 
 // Indices begin..end-1 inside one block.
@@ -243,20 +254,15 @@ SpanStatistics ColumnSummary::finish(Pass &pass, std::size_t first, std::size_t 
             const std::size_t from = block * BlockRows;
             if (block % BlocksPerGroup == 0 && block + BlocksPerGroup <= lastBlock) {
                 const Range &group = m_groupRanges[block / BlocksPerGroup];
+                pass.sums.missing += m_groupMissing[block / BlocksPerGroup];
                 block += BlocksPerGroup;
                 pass.takeRange(group.min, group.max, from, block * BlockRows);
             } else {
+                pass.sums.missing += missingIn(block);
                 ++block;
                 pass.takeRange(m_ranges[block - 1].min, m_ranges[block - 1].max, from,
                                block * BlockRows);
             }
-        }
-        // A word of missing rows per block, nearly all of them 0.
-        const std::span<const std::uint64_t> words = m_missing->words();
-        for (std::size_t block = firstBlock + 1; block < std::min(lastBlock, words.size());
-             ++block) {
-            if (words[block] != 0)
-                pass.sums.missing += static_cast<std::size_t>(std::popcount(words[block]));
         }
         pass.take(rowSums(lastBlock * BlockRows, last), lastBlock * BlockRows, last);
     }

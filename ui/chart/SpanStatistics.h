@@ -83,6 +83,7 @@ private:
     struct Pass;
 
     Sums rowSums(std::size_t begin, std::size_t end) const; // indices from 0, in one block
+    std::size_t missingIn(std::size_t block) const;         // rows of missing samples
     // The span's figures once its first partial block and the sums of its
     // whole blocks are in the pass.
     SpanStatistics finish(Pass &pass, std::size_t first, std::size_t last) const;
@@ -96,5 +97,6 @@ private:
     std::vector<BlockSums> m_sums;
     std::vector<std::uint8_t> m_counts;
     std::vector<Range> m_ranges;
-    std::vector<Range> m_groupRanges; // group g: blocks 64 g .. 64 g + 63
+    std::vector<Range> m_groupRanges;          // group g: blocks 64 g .. 64 g + 63
+    std::vector<std::uint16_t> m_groupMissing; // rows of missing samples in a group
 };
