@@ -34,22 +34,32 @@ QStaticText Prepared(const QString &text, const QFont &font)
 }
 
 // Text broken into lines no wider than `width` where it can be: at its
-// " · ", which a break leaves out, and after its commas.
-QStringList BrokenLines(const QString &text, const QFontMetricsF &metrics, qreal width)
+// " · ", which a break leaves out, and after its commas. widthOf(piece)
+// gives the width of a piece between them; separator: that of " · ", space:
+// that of " ".
+template <class WidthOf>
+QStringList BrokenLines(const QString &text, const WidthOf &widthOf, qreal separator, qreal space,
+                        qreal width)
 {
     QStringList lines;
     QString line;
+    qreal lineWidth = 0;
     for (const QString &part : text.split(u" · "_s)) {
         const QStringList pieces = part.split(u", "_s);
         for (qsizetype i = 0; i < pieces.size(); ++i) {
             const QString piece = i + 1 < pieces.size() ? pieces[i] + u',' : pieces[i];
-            const QString joined =
-                line.isEmpty() ? piece : line + (i == 0 ? u" · "_s : u" "_s) + piece;
-            if (!line.isEmpty() && metrics.horizontalAdvance(joined) > width) {
+            const qreal pieceWidth = widthOf(piece);
+            const qreal gap = i == 0 ? separator : space;
+            if (line.isEmpty()) {
+                line = piece;
+                lineWidth = pieceWidth;
+            } else if (lineWidth + gap + pieceWidth > width) {
                 lines.append(line);
                 line = piece;
+                lineWidth = pieceWidth;
             } else {
-                line = joined;
+                line += (i == 0 ? u" · "_s : u" "_s) + piece;
+                lineWidth += gap + pieceWidth;
             }
         }
     }
@@ -158,7 +168,7 @@ SpanTable SpanTool::table() const
 void SpanTool::gridChanged()
 {
     *m_cache = {};
-    m_layoutWidths = {};
+    m_layoutSizes = {};
     if (m_span && m_span->last > m_grid.rowCount())
         m_span.reset();
     relayOut();
@@ -169,7 +179,7 @@ void SpanTool::setRowFormat(const RowFormat &format)
     if (format == m_format)
         return;
     m_format = format;
-    m_layoutWidths = {}; // of other texts
+    m_layoutSizes = {}; // of other texts
     relayOut();
 }
 
@@ -211,7 +221,7 @@ void SpanTool::relayOut()
         }
     } else {
         m_box = {};
-        m_layoutWidths = {};
+        m_layoutSizes = {};
     }
     m_plot->update(paintedRect());
     emit changed();
@@ -229,11 +239,14 @@ bool SpanTool::placeBeside(const SpanTable &shown, qreal left, qreal right)
     for (std::size_t i = 0; i < Layouts.size(); ++i) {
         // A span over the whole plot lays out one table, not all of them
         // (benchmark SpanStatistics).
-        if (m_layoutWidths[i] > room)
+        const auto fits = [&](QSizeF size) {
+            return size.width() <= room && size.height() <= height;
+        };
+        if (!m_layoutSizes[i].isEmpty() && !fits(m_layoutSizes[i]))
             continue;
         const QSizeF size = layOutTable(shown, Layouts[i]);
-        m_layoutWidths[i] = size.width();
-        if (size.width() <= room && size.height() <= height) {
+        m_layoutSizes[i] = size;
+        if (fits(size)) {
             const qreal x = onRight ? right - CornerGap - size.width() : left + CornerGap;
             m_box = QRectF(QPointF(x, top), size);
             return true;
@@ -289,12 +302,16 @@ QSizeF SpanTool::layOutTable(const SpanTable &shown, Layout layout)
         gridWidth = std::max(gridWidth, width);
     }
 
+    // Pieces of heading and note measured as laid out, kept with the cells.
+    const auto widthOf = [&](const QString &piece) { return prepared(piece).size().width(); };
+    const qreal separator = layout.parts > 1 ? metrics.horizontalAdvance(u" · "_s) : 0;
+    const qreal space = layout.parts > 1 ? metrics.horizontalAdvance(u' ') : 0;
     qreal y = Padding;
     qreal boxWidth = gridWidth;
     const auto addLines = [&](const QString &text) {
         const QStringList lines = layout.parts == 1 || text.isEmpty()
                                       ? QStringList{text}
-                                      : BrokenLines(text, metrics, gridWidth);
+                                      : BrokenLines(text, widthOf, separator, space, gridWidth);
         for (const QString &textLine : lines) {
             if (textLine.isEmpty())
                 continue;

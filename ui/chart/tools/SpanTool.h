@@ -146,8 +146,8 @@ private:
     QRectF m_box;
     QFont m_tableFont; // that the texts were laid out in
     std::vector<PlacedText> m_texts;
-    // The widths of the layouts when last laid out: a layout found too wide
-    // beside the span is not laid out again while the span is seen.
-    std::array<qreal, Layouts.size()> m_layoutWidths{};
+    // The sizes of the layouts when last laid out: a layout found too wide
+    // or too high beside the span is not laid out again while the span is seen.
+    std::array<QSizeF, Layouts.size()> m_layoutSizes{};
     std::array<LaidOutTexts, FontScales.size()> m_laidOutTexts;
 };
