@@ -89,6 +89,8 @@ private slots:
     void spanKeys_data();
     void spanKeys();
     void spanIsShownAndRead();
+    void spanRepaintsWhereItsTableWas_data();
+    void spanRepaintsWhereItsTableWas();
     void jumpsAndTakingBack();
     void valueScaleWheel();
     void plotKeepsStillWhileTheViewMoves();
@@ -614,6 +616,35 @@ void tst_Interaction::spanIsShownAndRead()
     fill(*chart, 1500, [](int, int) { return 2.0; });
     QCOMPARE(DataChartProbe::span(*chart).span(), std::optional<RowRange>());
     QVERIFY(!view()->accessibleDescription().isEmpty());
+}
+
+void tst_Interaction::spanRepaintsWhereItsTableWas_data()
+{
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::newRow("cleared") << QKeyCombination(Qt::Key_Delete);
+    QTest::newRow("moved") << QKeyCombination(Qt::ShiftModifier, Qt::Key_Left);
+}
+
+// Nothing of a table stays on the screen where it no longer is.
+void tst_Interaction::spanRepaintsWhereItsTableWas()
+{
+    QFETCH(QKeyCombination, key);
+    // The regions of the chart painted since it was made.
+    struct PaintSpy : QObject {
+        QRegion painted;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    } spy;
+    QTest::keyClick(view(), Qt::Key_M);
+    QCoreApplication::processEvents();
+    const QRect box = DataChartProbe::span(*chart).tableBox().toAlignedRect();
+    view()->installEventFilter(&spy);
+    QTest::keyClick(view(), key.key(), key.keyboardModifiers());
+    QTRY_VERIFY((QRegion(box) - spy.painted).isEmpty());
 }
 
 void tst_Interaction::jumpsAndTakingBack()

@@ -191,9 +191,12 @@ void SpanTool::setMap(const PlotMap &map)
     relayOut();
 }
 
+// The box stays until it is laid out again, also when its span has just
+// been cleared.
 QRect SpanTool::paintedRect() const
 {
-    return m_span ? m_map.area().united(m_box).toAlignedRect().adjusted(-2, -2, 2, 2) : QRect();
+    return m_box.isEmpty() ? QRect()
+                           : m_map.area().united(m_box).toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 
 void SpanTool::relayOut()
