@@ -35,6 +35,13 @@ public:
     void paintLanes(QImage &image, const QRectF &area) const;
 
 private:
+    // Per series with runs, the image's lines rowsOf(series) gives ([top,
+    // bottom)), and in each the columns columnsOf(run) gives (first, last;
+    // from the area's left), each pixel set to paint(pixel, colour).
+    template <typename RowsOf, typename ColumnsOf, typename Paint>
+    void walkRuns(QImage &image, qreal areaLeft, RowsOf rowsOf, ColumnsOf columnsOf,
+                  Paint paint) const;
+
     QList<QColor> m_colours;
     std::vector<std::vector<PixelRun>> m_runs;
     qreal m_ratio = 1;
