@@ -155,9 +155,7 @@ void tst_Reading::missingSampleSeenAtAnyZoom()
     // Beside it no mark.
     const double beside = std::max(map.x(row + 2), map.x(row) + 8);
     QVERIFY(!DrawnAbove(*chart, QPointF(beside, plot.bottom() - 1), SeriesColour(column)));
-    // Zoomed, the frame of the view lies over it in the strip.
-    if (zoomed)
-        return;
+    // Zoomed, over the frame of the view in the strip.
     const OverviewStrip &strip = DataChartProbe::overview(*chart);
     QVERIFY(DrawnAbove(*chart, QPointF(strip.map().x(row), strip.area().bottom() - 1),
                        SeriesColour(column)));

@@ -87,3 +87,11 @@ void MissingMarks::paintLanes(QImage &image, const QRectF &area) const
     };
     walkRuns(image, area.left(), rows, columns, [](QRgb, QRgb colour) { return colour; });
 }
+
+qreal MissingMarks::lanesHeight() const
+{
+    const auto lanes =
+        std::count_if(m_runs.begin(), m_runs.end(),
+                      [](const std::vector<PixelRun> &runs) { return !runs.empty(); });
+    return static_cast<qreal>(lanes) * LaneHeight;
+}

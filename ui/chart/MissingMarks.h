@@ -33,6 +33,8 @@ public:
     void paintTint(QImage &image, const PlotMap &map) const;
     // Into such an image, whose area's bottom edge the lanes stand on.
     void paintLanes(QImage &image, const QRectF &area) const;
+    // The height the lanes of the series with runs take.
+    qreal lanesHeight() const;
 
 private:
     // Per series with runs, the image's lines rowsOf(series) gives ([top,

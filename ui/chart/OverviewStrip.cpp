@@ -73,8 +73,14 @@ void OverviewStrip::drawLines()
         }
     }
     // Above the frame of the view, which covers the strip's edges in the whole view.
-    m_missing.paintLanes(m_lines,
-                         QRectF(QPointF(), m_map.area().size()).adjusted(0, 0, 0, -FrameRoom));
+    const QRectF lanes = QRectF(QPointF(), m_map.area().size()).adjusted(0, 0, 0, -FrameRoom);
+    m_missing.paintLanes(m_lines, lanes);
+    // Again over the frame, which covers all of a view of a few rows.
+    m_lanes = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (m_lanes.isNull())
+        return;
+    m_lanes.fill(Qt::transparent);
+    m_missing.paintLanes(m_lanes, lanes);
 }
 
 QRectF OverviewStrip::viewBox() const
@@ -107,4 +113,13 @@ void OverviewStrip::paint(QPainter &painter, const QPalette &palette)
     painter.drawRect(area);
     painter.setPen(QPen(palette.color(QPalette::Highlight), 2));
     painter.drawRect(box.adjusted(1, 1, -1, -1));
+    // Only the lanes' band inside the frame: the rest of the strip has them.
+    const qreal band = m_missing.lanesHeight();
+    const QRectF over =
+        QRectF(box.left(), area.bottom() - FrameRoom - band, box.width(), band).intersected(area);
+    if (band > 0 && !over.isEmpty() && !m_lanes.isNull()) {
+        const qreal ratio = m_map.devicePixelRatio();
+        const QRectF from = over.translated(-area.topLeft());
+        painter.drawImage(over, m_lanes, QRectF(from.topLeft() * ratio, from.size() * ratio));
+    }
 }

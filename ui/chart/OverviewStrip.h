@@ -52,6 +52,7 @@ private:
     std::vector<QList<QPointF>> m_points;
     MissingMarks m_missing;
     QImage m_lines; // null: to be drawn
+    QImage m_lanes; // the missing samples' lanes alone, drawn with m_lines
     PlotMap m_map;
     AxisSpan m_view;
 };
