@@ -3,9 +3,11 @@
 #include "ChartGestures.h"
 
 #include <QImage>
+#include <QLineF>
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -76,6 +78,7 @@ private slots:
     void cleanup();
 
     void spikeInFullViewReadAsItsMax();
+    void columnReadoutRingsItsExtremes();
     void missingSampleSeenAtAnyZoom_data();
     void missingSampleSeenAtAnyZoom();
     void seriesWithoutValidSampleSaysSo();
@@ -127,6 +130,35 @@ void tst_Reading::spikeInFullViewReadAsItsMax()
     QCOMPARE(readout().text(),
              ColumnReadoutText(chart->grid(), readout().row(), readout().lastRow(), format));
     QCOMPARE(chart->accessibleDescription(), readout().text());
+}
+
+// A ring on each drawn series' min and max that the column's readout names,
+// the spike's in red around its top; none for a single record.
+void tst_Reading::columnReadoutRingsItsExtremes()
+{
+    FillFlight(*chart, std::nullopt, std::nullopt);
+    hover(QPointF(DataChartProbe::position(*chart, 1, SpikeRow, 0).x(),
+                  DataChartProbe::plotArea(*chart).center().y()));
+    const std::vector<ReadoutTool::Ring> &rings = readout().rings();
+    QCOMPARE(rings.size(), std::size_t(2 * DataChart::ColumnCount));
+    const QPointF top = DataChartProbe::position(*chart, 1, SpikeRow, Spike);
+    const auto spike = std::find_if(rings.begin(), rings.end(), [&](const auto &ring) {
+        return QLineF(ring.at, top).length() < 0.01;
+    });
+    QVERIFY(spike != rings.end());
+    QCOMPARE(spike->colour & RGB_MASK, SeriesColour(1));
+    const QImage image = chart->grab().toImage();
+    for (const qreal side : {-4.0, 4.0}) {
+        const QColor pixel =
+            image.pixelColor(((top + QPointF(side, 0)) * image.devicePixelRatio()).toPoint());
+        QVERIFY2(pixel.red() > 200 && pixel.green() < 80 && pixel.blue() < 80,
+                 qPrintable(pixel.name()));
+    }
+
+    DataChartProbe::navigator(*chart).zoomToRows(SpikeRow - 5, SpikeRow + 5);
+    hover(DataChartProbe::position(*chart, 1, SpikeRow, 0));
+    QCOMPARE(readout().row(), readout().lastRow());
+    QVERIFY(readout().rings().empty());
 }
 
 void tst_Reading::missingSampleSeenAtAnyZoom_data()

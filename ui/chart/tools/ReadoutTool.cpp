@@ -28,6 +28,15 @@ constexpr qreal Padding = 4;
 constexpr qreal CursorGap = 12; // keeps the box clear of the mouse pointer
 constexpr qreal KeySize = 8;    // the colour key before a series' line
 constexpr qreal KeyGap = 4;
+constexpr qreal RingRadius = 4;
+constexpr qreal RingWidth = 2;
+constexpr qreal RingRim = 1; // on each side
+
+// Dark around the light colours, white around the dark ones.
+QColor RimOf(QRgb colour)
+{
+    return qGray(colour) > 128 ? QColor(60, 60, 60) : QColor(Qt::white);
+}
 
 // The column (from 1) whose line of the readout this is; 0 for others.
 int ColumnOfLine(QStringView line)
@@ -274,10 +283,12 @@ void ReadoutTool::update()
         m_lastRow = static_cast<int>(to);
         m_text = ColumnReadoutText(m_grid, m_row, m_lastRow, m_format);
         m_lineX = plot.left() + (column + 0.5) / ratio;
+        findRings();
     } else {
         m_row = m_lastRow = static_cast<int>(std::clamp(std::round(m_map.rowAt(*x)), first, last));
         m_text = ReadoutText(m_grid, m_row, m_format);
         m_lineX = m_map.x(m_row);
+        m_rings.clear();
     }
     if (!m_hover && !m_cursorNote.isEmpty())
         m_text = m_cursorNote + u'\n' + m_text;
@@ -304,12 +315,41 @@ void ReadoutTool::update()
     emit changed();
 }
 
+void ReadoutTool::findRings()
+{
+    m_rings.clear();
+    if (m_format.placeholder)
+        return;
+    const auto columns = m_grid.columns();
+    const auto blocks = m_grid.blockRanges();
+    const auto begin = static_cast<std::size_t>(m_row - 1);
+    const auto end = static_cast<std::size_t>(m_lastRow);
+    for (int column = 1; column <= ChartGrid::ColumnCount; ++column) {
+        const auto index = static_cast<std::size_t>(column - 1);
+        if (!m_format.drawn[index] || !m_grid.cellValue(m_row, column))
+            continue;
+        const RowExtremes extremes = ExtremesOfRows(columns[index], blocks[index],
+                                                    m_grid.missingSamples(column), begin, end);
+        if (!extremes.found)
+            continue;
+        const auto scale = static_cast<std::size_t>(ChartColumns[index].scale);
+        for (const std::size_t at : {extremes.highest, extremes.lowest}) {
+            const QPointF point =
+                m_map.point(scale, static_cast<double>(at + 1), columns[index][at]);
+            // Not where a zoomed value axis leaves the value out of the plot.
+            if (m_map.area().contains(point))
+                m_rings.push_back({point, ChartColumns[index].colour});
+        }
+    }
+}
+
 void ReadoutTool::hide()
 {
     if (m_row == 0)
         return;
     const QRectF before = paintedRect();
     m_row = m_lastRow = 0;
+    m_rings.clear();
     repaint(before);
     emit changed();
 }
@@ -319,7 +359,11 @@ QRectF ReadoutTool::paintedRect() const
     if (m_row == 0)
         return {};
     const QRectF &plot = m_map.area();
-    return m_box.united(QRectF(m_lineX - 1, plot.top(), 2, plot.height()));
+    QRectF painted = m_box.united(QRectF(m_lineX - 1, plot.top(), 2, plot.height()));
+    constexpr qreal Reach = RingRadius + RingWidth / 2 + RingRim;
+    for (const Ring &ring : m_rings)
+        painted |= QRectF(ring.at - QPointF(Reach, Reach), QSizeF(2 * Reach, 2 * Reach));
+    return painted;
 }
 
 void ReadoutTool::repaint(const QRectF &before)
@@ -336,6 +380,16 @@ void ReadoutTool::paintLayer(QPainter &painter, PlotLayer layer) const
     const QRectF &plot = m_map.area();
     painter.setPen(QPen(palette.color(QPalette::WindowText), 0, Qt::DashLine));
     painter.drawLine(QPointF(m_lineX, plot.top()), QPointF(m_lineX, plot.bottom()));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    for (const Ring &ring : m_rings) {
+        painter.setPen(QPen(RimOf(ring.colour), RingWidth + 2 * RingRim));
+        painter.drawEllipse(ring.at, RingRadius, RingRadius);
+        painter.setPen(QPen(QColor(ring.colour), RingWidth));
+        painter.drawEllipse(ring.at, RingRadius, RingRadius);
+    }
+    painter.restore();
     PaintTipBox(painter, m_box, palette);
     const QPen textPen = painter.pen();
     painter.setFont(m_plot->font());

@@ -8,10 +8,12 @@
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
+#include <QRgb>
 #include <QString>
 
 #include <array>
 #include <optional>
+#include <vector>
 
 QT_BEGIN_NAMESPACE
 class QWidget;
@@ -40,6 +42,13 @@ public:
     int row() const { return m_row; }
     int lastRow() const { return m_lastRow; }
     QString text() const { return m_row > 0 ? m_text : QString(); }
+    // Where a pixel column's readout rings the smallest and largest value of
+    // each drawn series it names, and in which colour; none for a single row.
+    struct Ring {
+        QPointF at;
+        QRgb colour;
+    };
+    const std::vector<Ring> &rings() const { return m_rings; }
 
     // After each drawing: the rows under a resting pointer may have moved,
     // and their values changed.
@@ -82,6 +91,8 @@ private:
     void hide();
     void repaint(const QRectF &before);
     QRectF paintedRect() const;
+    // Of the rows m_row..m_lastRow.
+    void findRings();
 
     QWidget *m_plot;
     const ChartGrid &m_grid;
@@ -97,6 +108,7 @@ private:
     int m_row = 0;
     int m_lastRow = 0;
     QString m_text;
+    std::vector<Ring> m_rings;
     QRectF m_box;
     qreal m_lineX = 0;
 };
