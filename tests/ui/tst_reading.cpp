@@ -79,6 +79,8 @@ private slots:
 
     void spikeInFullViewReadAsItsMax();
     void columnReadoutRingsItsExtremes();
+    void spikeSeenOverTheWideLines_data();
+    void spikeSeenOverTheWideLines();
     void missingSampleSeenAtAnyZoom_data();
     void missingSampleSeenAtAnyZoom();
     void seriesWithoutValidSampleSaysSo();
@@ -159,6 +161,53 @@ void tst_Reading::columnReadoutRingsItsExtremes()
     hover(DataChartProbe::position(*chart, 1, SpikeRow, 0));
     QCOMPARE(readout().row(), readout().lastRow());
     QVERIFY(readout().rings().empty());
+}
+
+void tst_Reading::spikeSeenOverTheWideLines_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::newRow("Z") << 1;
+    QTest::newRow("x") << 2;
+}
+
+// A spike of one record in full view, where V steps and h bends as they do
+// at a shock: the wide lines cross the spike's pixel column from end to
+// end, and the spike is drawn over them.
+void tst_Reading::spikeSeenOverTheWideLines()
+{
+    QFETCH(int, column);
+    constexpr int Rows = 200000;
+    constexpr int At = 123457;
+    chart->setRowCount(Rows);
+    chart->setSampleInterval(FlightInterval);
+    chart->fillRows([&](DataChart::CellWriter &cells, int first, int last) {
+        for (int r = first; r <= last; ++r) {
+            cells.selectRow(r);
+            cells.setRowLabel(u"t");
+            const double calm = 0.1 * std::sin(r * 0.7);
+            const double values[] = {column == 1 && r == At ? Spike : calm,
+                                     column == 2 && r == At ? Spike : 1 + calm, r < At ? 0.0 : 1.0,
+                                     r < At ? 0.0 : (r - At) * 1e-5};
+            for (int c = 1; c <= DataChart::ColumnCount; ++c) {
+                cells.selectColumn(c);
+                cells.setCellValue(values[c - 1]);
+            }
+        }
+    });
+    chart->redraw();
+    const QImage image = chart->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const QPointF top = DataChartProbe::position(*chart, column, At, Spike);
+    const QPointF calm = DataChartProbe::position(*chart, column, At, column == 1 ? 0 : 1);
+    const int x = static_cast<int>(top.x() * ratio);
+    const int from = static_cast<int>(std::ceil(top.y() * ratio));
+    // Above the calm band, which the neighbouring columns draw too.
+    const int to = static_cast<int>((calm.y() - 4) * ratio);
+    QVERIFY(to - from > 100);
+    int seen = 0;
+    for (int y = from; y <= to; ++y)
+        seen += (image.pixel(x, y) & RGB_MASK) == SeriesColour(column);
+    QVERIFY2(seen > (to - from) * 9 / 10, qPrintable(QString::number(seen)));
 }
 
 void tst_Reading::missingSampleSeenAtAnyZoom_data()

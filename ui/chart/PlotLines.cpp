@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -26,6 +27,27 @@ void PaintMark(QPainter &painter, QPointF at, QRgb colour)
 int DevicePixels(int logical, qreal ratio)
 {
     return logical > 0 ? std::max(1, static_cast<int>(std::lround(logical * ratio))) : 0;
+}
+
+// Each span's pixels in the image, `dash` columns drawn, then `gap` left out
+// (0: all); column 0 and row 0 of the spans at the image's pixel origin.
+void PaintSpans(QImage &image, QPoint origin, const std::vector<PixelSpan> &spans, QRgb pixel,
+                int dash, int gap)
+{
+    uchar *const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const int firstColumn = std::max(0, -origin.x());
+    const int lastColumn =
+        std::min(static_cast<int>(spans.size()) - 1, image.width() - 1 - origin.x());
+    for (int column = firstColumn; column <= lastColumn; ++column) {
+        if (dash > 0 && column % (dash + gap) >= dash)
+            continue;
+        const PixelSpan &span = spans[static_cast<std::size_t>(column)];
+        const int from = std::max(span.top + origin.y(), 0);
+        const int to = std::min(span.bottom + origin.y(), image.height() - 1);
+        for (int y = from; y <= to; ++y)
+            reinterpret_cast<QRgb *>(bits + y * stride)[origin.x() + column] = pixel;
+    }
 }
 
 // The spans of a 1-pixel line widened to a square pen of `width` pixels,
@@ -55,7 +77,70 @@ std::vector<PixelSpan> Widened(std::vector<PixelSpan> spans, int width, int rows
     return widened;
 }
 
+// The parts of each column's span that stand out by `least` rows or more
+// beyond the rows between those of the columns `distance` away on both
+// sides: a narrow feature, such as a spike of one record, that a wide line
+// across it could cover, not a steep line nor a dense band. Above them, and
+// below them.
+std::array<std::vector<PixelSpan>, 2> Protruding(const std::vector<PixelSpan> &spans, int distance,
+                                                 int least)
+{
+    const int columns = static_cast<int>(spans.size());
+    std::array<std::vector<PixelSpan>, 2> parts;
+    parts.fill(std::vector<PixelSpan>(spans.size(), PixelSpan{1, 0}));
+    const auto drawnAt = [&](int column) {
+        return column >= 0 && column < columns
+               && spans[static_cast<std::size_t>(column)].top
+                      <= spans[static_cast<std::size_t>(column)].bottom;
+    };
+    for (int column = 0; column < columns; ++column) {
+        const PixelSpan &span = spans[static_cast<std::size_t>(column)];
+        if (span.top > span.bottom)
+            continue;
+        int top = std::numeric_limits<int>::max();
+        int bottom = std::numeric_limits<int>::min();
+        for (const int beside : {column - distance, column + distance}) {
+            if (!drawnAt(beside))
+                continue;
+            top = std::min(top, spans[static_cast<std::size_t>(beside)].top);
+            bottom = std::max(bottom, spans[static_cast<std::size_t>(beside)].bottom);
+        }
+        if (top > bottom)
+            continue;
+        const auto index = static_cast<std::size_t>(column);
+        if (top - span.top >= least)
+            parts[0][index] = {span.top, std::min(span.bottom, top - 1)};
+        if (span.bottom - bottom >= least)
+            parts[1][index] = {std::max(span.top, bottom + 1), span.bottom};
+    }
+    return parts;
+}
+
+// The thickest of the rimmed lines, rim included, in device pixels.
+int WidestRimmedLine(const std::array<LineStyle, PlotLines::LineCount> &styles, qreal ratio)
+{
+    int widest = 0;
+    for (const LineStyle &style : styles) {
+        if (style.rim > 0)
+            widest = std::max(widest, DevicePixels(style.width, ratio)
+                                          + 2 * DevicePixels(style.rim, ratio));
+    }
+    return widest;
+}
+
 } // namespace
+
+void PaintLine(QImage &image, QPoint origin, std::vector<PixelSpan> spans, int rows,
+               const LineStyle &style, qreal ratio)
+{
+    const int width = DevicePixels(style.width, ratio);
+    const int dash = DevicePixels(style.dash, ratio);
+    const int gap = DevicePixels(style.gap, ratio);
+    if (style.rim > 0)
+        PaintSpans(image, origin, Widened(spans, width + 2 * DevicePixels(style.rim, ratio), rows),
+                   style.rimColour, dash, gap);
+    PaintSpans(image, origin, Widened(std::move(spans), width, rows), style.colour, dash, gap);
+}
 
 PlotLines::PlotLines(const std::array<LineStyle, LineCount> &styles) : m_styles(styles)
 {}
@@ -72,26 +157,13 @@ void PlotLines::draw(QImage &image) const
         return;
     const qreal ratio = m_map.devicePixelRatio();
     // The image's pixel of the spans' first column and row.
-    const int left = static_cast<int>(std::lround(m_map.area().left() * ratio)) - PastPlot;
-    const int top = static_cast<int>(std::lround(m_map.area().top() * ratio)) - PastPlot;
+    const QPoint origin(static_cast<int>(std::lround(m_map.area().left() * ratio)) - PastPlot,
+                        static_cast<int>(std::lround(m_map.area().top() * ratio)) - PastPlot);
     const int rows = m_map.pixelHeight() + 2 * PastPlot;
-    uchar *const bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    const auto fill = [&](const std::vector<PixelSpan> &spans, QRgb pixel, int dash, int gap) {
-        const int firstColumn = std::max(0, -left);
-        const int lastColumn =
-            std::min(static_cast<int>(spans.size()) - 1, image.width() - 1 - left);
-        for (int column = firstColumn; column <= lastColumn; ++column) {
-            if (dash > 0 && column % (dash + gap) >= dash)
-                continue;
-            const PixelSpan &span = spans[static_cast<std::size_t>(column)];
-            const int from = std::max(span.top + top, 0);
-            const int to = std::min(span.bottom + top, image.height() - 1);
-            for (int y = from; y <= to; ++y)
-                reinterpret_cast<QRgb *>(bits + y * stride)[left + column] = pixel;
-        }
-    };
     const bool marked = m_map.x(1) - m_map.x(0) >= MarkedPixelsPerRow;
+    // A thin line's narrow features, drawn again over the wide lines after it.
+    const int wide = WidestRimmedLine(m_styles, ratio);
+    std::vector<std::pair<std::size_t, std::array<std::vector<PixelSpan>, 2>>> features;
     for (const int column : LineDrawOrder) {
         const auto line = static_cast<std::size_t>(column - 1);
         const QList<QPointF> &points = m_points[line];
@@ -106,18 +178,20 @@ void PlotLines::draw(QImage &image) const
             continue;
         }
         std::vector<PixelSpan> spans = ColumnSpans(points, m_map, scale, PastPlot);
-        const int width = DevicePixels(style.width, ratio);
-        const int dash = DevicePixels(style.dash, ratio);
-        const int gap = DevicePixels(style.gap, ratio);
-        if (style.rim > 0)
-            fill(Widened(spans, width + 2 * DevicePixels(style.rim, ratio), rows), style.rimColour,
-                 dash, gap);
-        fill(Widened(std::move(spans), width, rows), style.colour, dash, gap);
+        // Clear of a wide line's step in the column, and taller than its width.
+        if (style.rim == 0 && wide > 0)
+            features.emplace_back(line, Protruding(spans, wide / 2 + 1, wide + 1));
+        PaintLine(image, origin, std::move(spans), rows, style, ratio);
         if (marked) {
             QPainter painter(&image);
             painter.setClipRect(m_map.area());
             for (const QPointF &point : points)
                 PaintMark(painter, m_map.point(scale, point.x(), point.y()), style.colour);
         }
+    }
+    // Solid: a spike in a gap of the dashes would be lost.
+    for (const auto &[line, parts] : features) {
+        for (const std::vector<PixelSpan> &part : parts)
+            PaintSpans(image, origin, part, m_styles[line].colour, 0, 0);
     }
 }

@@ -1,21 +1,32 @@
 #pragma once
 
+#include "ColumnSpans.h"
 #include "LineStyles.h"
 #include "PlotMap.h"
 
 #include <QList>
+#include <QPoint>
 #include <QPointF>
 
 #include <array>
+#include <vector>
 
 QT_BEGIN_NAMESPACE
 class QImage;
 QT_END_NAMESPACE
 
+// A line's spans (ColumnSpans, `rows` rows) in a style at a device pixel
+// ratio, into a 32-bit image: the rim, then the core; column 0 and row 0 of
+// the spans at the image's pixel origin.
+void PaintLine(QImage &image, QPoint origin, std::vector<PixelSpan> spans, int rows,
+               const LineStyle &style, qreal ratio);
+
 // The chart's lines: each column's points on its value scale, a line from
 // each point to the next (ColumnSpans) in the column's style, cut to the
 // plot, in LineDrawOrder. A line of a single point is drawn as a dot, and so
-// is each sample where samples lie a few pixels apart.
+// is each sample where samples lie a few pixels apart. A thin line's narrow
+// features (a spike of one record) are drawn again over the wide lines,
+// which would cover them where they cross.
 class PlotLines {
 public:
     static constexpr int LineCount = 4;
