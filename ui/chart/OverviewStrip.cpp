@@ -1,6 +1,7 @@
 #include "OverviewStrip.h"
 
 #include "ColumnSpans.h"
+#include "PlotLines.h"
 
 #include <QPainter>
 
@@ -52,8 +53,15 @@ void OverviewStrip::drawLines()
         return;
     m_lines.setDevicePixelRatio(m_map.devicePixelRatio());
     m_lines.fill(Qt::white);
-    // The last line first, so that the first lies on top.
-    for (std::size_t line = std::min(m_points.size(), std::size_t(m_colours.size())); line-- > 0;) {
+    // In the plot's order and styles, so that the lines are told apart
+    // there as in the plot, without their colours.
+    const qreal ratio = m_map.devicePixelRatio();
+    std::vector<std::pair<QRgb, NarrowFeatures>> features;
+    for (const int column : LineDrawOrder) {
+        const auto line = static_cast<std::size_t>(column - 1);
+        if (line >= m_points.size() || line >= std::size_t(m_colours.size())
+            || m_points[line].isEmpty())
+            continue;
         const QList<QPointF> &points = m_points[line];
         double low = std::numeric_limits<double>::infinity();
         double high = -low;
@@ -63,15 +71,16 @@ void OverviewStrip::drawLines()
         }
         // A flat line in the middle; a little room above and below the rest.
         const double margin = high > low ? (high - low) * 0.08 : 1;
-        const std::vector<PixelSpan> spans =
+        std::vector<PixelSpan> spans =
             ColumnSpans(points, m_map.withValues(0, {low - margin, high + margin}), 0);
-        const QRgb colour = m_colours[static_cast<qsizetype>(line)].rgba();
-        for (int x = 0; x < width; ++x) {
-            const PixelSpan &span = spans[static_cast<std::size_t>(x)];
-            for (int y = span.top; y <= span.bottom; ++y)
-                reinterpret_cast<QRgb *>(m_lines.scanLine(y))[x] = colour;
-        }
+        LineStyle style = ChartLineStyles[line];
+        style.colour = m_colours[static_cast<qsizetype>(line)].rgba();
+        if (style.rim == 0)
+            features.emplace_back(style.colour, NarrowFeatures(spans, ChartLineStyles, ratio));
+        PaintLine(m_lines, QPoint(), std::move(spans), height, style, ratio);
     }
+    for (const auto &[colour, feature] : features)
+        feature.paint(m_lines, QPoint(), colour);
     // Above the frame of the view, which covers the strip's edges in the whole view.
     const QRectF lanes = QRectF(QPointF(), m_map.area().size()).adjusted(0, 0, 0, -FrameRoom);
     m_missing.paintLanes(m_lines, lanes);

@@ -20,7 +20,7 @@ QT_END_NAMESPACE
 // The whole recording drawn small in a strip under the plot, the rows in view
 // marked by a box and the rest shaded, so that a zoomed view shows where it
 // lies. Each line fills the strip's height, drawn as what it covers in each
-// pixel column, the first line on top.
+// pixel column, in the plot's order and styles (PlotLines).
 class OverviewStrip {
 public:
     explicit OverviewStrip(const QList<QColor> &colours);

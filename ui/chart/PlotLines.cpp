@@ -116,18 +116,6 @@ std::array<std::vector<PixelSpan>, 2> Protruding(const std::vector<PixelSpan> &s
     return parts;
 }
 
-// The thickest of the rimmed lines, rim included, in device pixels.
-int WidestRimmedLine(const std::array<LineStyle, PlotLines::LineCount> &styles, qreal ratio)
-{
-    int widest = 0;
-    for (const LineStyle &style : styles) {
-        if (style.rim > 0)
-            widest = std::max(widest, DevicePixels(style.width, ratio)
-                                          + 2 * DevicePixels(style.rim, ratio));
-    }
-    return widest;
-}
-
 } // namespace
 
 void PaintLine(QImage &image, QPoint origin, std::vector<PixelSpan> spans, int rows,
@@ -140,6 +128,28 @@ void PaintLine(QImage &image, QPoint origin, std::vector<PixelSpan> spans, int r
         PaintSpans(image, origin, Widened(spans, width + 2 * DevicePixels(style.rim, ratio), rows),
                    style.rimColour, dash, gap);
     PaintSpans(image, origin, Widened(std::move(spans), width, rows), style.colour, dash, gap);
+}
+
+NarrowFeatures::NarrowFeatures(const std::vector<PixelSpan> &spans,
+                               const std::array<LineStyle, PlotLines::LineCount> &styles,
+                               qreal ratio)
+{
+    int wide = 0; // the thickest rimmed line, rim included
+    for (const LineStyle &style : styles) {
+        if (style.rim > 0)
+            wide = std::max(wide,
+                            DevicePixels(style.width, ratio) + 2 * DevicePixels(style.rim, ratio));
+    }
+    // Clear of a wide line's step in the column, and taller than its width.
+    if (wide > 0)
+        m_parts = Protruding(spans, wide / 2 + 1, wide + 1);
+}
+
+void NarrowFeatures::paint(QImage &image, QPoint origin, QRgb colour) const
+{
+    // Solid: a spike in a gap of the dashes would be lost.
+    for (const std::vector<PixelSpan> &part : m_parts)
+        PaintSpans(image, origin, part, colour, 0, 0);
 }
 
 PlotLines::PlotLines(const std::array<LineStyle, LineCount> &styles) : m_styles(styles)
@@ -162,8 +172,7 @@ void PlotLines::draw(QImage &image) const
     const int rows = m_map.pixelHeight() + 2 * PastPlot;
     const bool marked = m_map.x(1) - m_map.x(0) >= MarkedPixelsPerRow;
     // A thin line's narrow features, drawn again over the wide lines after it.
-    const int wide = WidestRimmedLine(m_styles, ratio);
-    std::vector<std::pair<std::size_t, std::array<std::vector<PixelSpan>, 2>>> features;
+    std::vector<std::pair<QRgb, NarrowFeatures>> features;
     for (const int column : LineDrawOrder) {
         const auto line = static_cast<std::size_t>(column - 1);
         const QList<QPointF> &points = m_points[line];
@@ -178,9 +187,8 @@ void PlotLines::draw(QImage &image) const
             continue;
         }
         std::vector<PixelSpan> spans = ColumnSpans(points, m_map, scale, PastPlot);
-        // Clear of a wide line's step in the column, and taller than its width.
-        if (style.rim == 0 && wide > 0)
-            features.emplace_back(line, Protruding(spans, wide / 2 + 1, wide + 1));
+        if (style.rim == 0)
+            features.emplace_back(style.colour, NarrowFeatures(spans, m_styles, ratio));
         PaintLine(image, origin, std::move(spans), rows, style, ratio);
         if (marked) {
             QPainter painter(&image);
@@ -189,9 +197,6 @@ void PlotLines::draw(QImage &image) const
                 PaintMark(painter, m_map.point(scale, point.x(), point.y()), style.colour);
         }
     }
-    // Solid: a spike in a gap of the dashes would be lost.
-    for (const auto &[line, parts] : features) {
-        for (const std::vector<PixelSpan> &part : parts)
-            PaintSpans(image, origin, part, m_styles[line].colour, 0, 0);
-    }
+    for (const auto &[colour, feature] : features)
+        feature.paint(image, origin, colour);
 }

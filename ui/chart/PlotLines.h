@@ -21,6 +21,20 @@ QT_END_NAMESPACE
 void PaintLine(QImage &image, QPoint origin, std::vector<PixelSpan> spans, int rows,
                const LineStyle &style, qreal ratio);
 
+// The parts of a thin line's spans (ColumnSpans) that the rimmed lines among
+// the styles could cover where they cross them: narrow features, such as a
+// spike of one record, to be drawn again over those lines.
+class NarrowFeatures {
+public:
+    NarrowFeatures(const std::vector<PixelSpan> &spans, const std::array<LineStyle, 4> &styles,
+                   qreal ratio);
+    // As PaintLine puts the spans.
+    void paint(QImage &image, QPoint origin, QRgb colour) const;
+
+private:
+    std::array<std::vector<PixelSpan>, 2> m_parts; // above, below the columns beside
+};
+
 // The chart's lines: each column's points on its value scale, a line from
 // each point to the next (ColumnSpans) in the column's style, cut to the
 // plot, in LineDrawOrder. A line of a single point is drawn as a dot, and so
