@@ -186,15 +186,11 @@ settle
 keep "$window" missing
 
 load "$spike"
-click_height
-click_speed
 settle
 column=$(spike_column)
 xdotool mousemove --sync "$column" "$mid"
 settle
 keep "$window" spike
-click_height
-click_speed
 
 load "$ride"
 xdotool windowsize "$window" 600 560
