@@ -12,6 +12,7 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStringList>
@@ -32,10 +33,26 @@ constexpr qreal RingRadius = 4;
 constexpr qreal RingWidth = 2;
 constexpr qreal RingRim = 1; // on each side
 
-// Dark around the light colours, white around the dark ones.
-QColor RimOf(QRgb colour)
+constexpr qreal RingReach = RingRadius + RingWidth / 2 + RingRim; // from its centre
+
+// A ring of the colour, with a rim dark around the light colours and white
+// around the dark ones, centred in a square image of 2 × RingReach.
+QImage RingImage(QRgb colour, qreal ratio)
 {
-    return qGray(colour) > 128 ? QColor(60, 60, 60) : QColor(Qt::white);
+    const int side = static_cast<int>(std::ceil(2 * RingReach * ratio));
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    const QPointF centre(RingReach, RingReach);
+    painter.setPen(QPen(qGray(colour) > 128 ? QColor(60, 60, 60) : QColor(Qt::white),
+                        RingWidth + 2 * RingRim));
+    painter.drawEllipse(centre, RingRadius, RingRadius);
+    painter.setPen(QPen(QColor(colour), RingWidth));
+    painter.drawEllipse(centre, RingRadius, RingRadius);
+    return image;
 }
 
 // The column (from 1) whose line of the readout this is; 0 for others.
@@ -360,9 +377,9 @@ QRectF ReadoutTool::paintedRect() const
         return {};
     const QRectF &plot = m_map.area();
     QRectF painted = m_box.united(QRectF(m_lineX - 1, plot.top(), 2, plot.height()));
-    constexpr qreal Reach = RingRadius + RingWidth / 2 + RingRim;
     for (const Ring &ring : m_rings)
-        painted |= QRectF(ring.at - QPointF(Reach, Reach), QSizeF(2 * Reach, 2 * Reach));
+        painted |=
+            QRectF(ring.at - QPointF(RingReach, RingReach), QSizeF(2 * RingReach, 2 * RingReach));
     return painted;
 }
 
@@ -380,16 +397,14 @@ void ReadoutTool::paintLayer(QPainter &painter, PlotLayer layer) const
     const QRectF &plot = m_map.area();
     painter.setPen(QPen(palette.color(QPalette::WindowText), 0, Qt::DashLine));
     painter.drawLine(QPointF(m_lineX, plot.top()), QPointF(m_lineX, plot.bottom()));
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Qt::NoBrush);
+    // Drawn once per colour, not stroked at every paint (benchmark Readout).
+    const qreal ratio = painter.device()->devicePixelRatioF();
     for (const Ring &ring : m_rings) {
-        painter.setPen(QPen(RimOf(ring.colour), RingWidth + 2 * RingRim));
-        painter.drawEllipse(ring.at, RingRadius, RingRadius);
-        painter.setPen(QPen(QColor(ring.colour), RingWidth));
-        painter.drawEllipse(ring.at, RingRadius, RingRadius);
+        QImage &image = m_ringImages[ring.colour];
+        if (image.isNull() || image.devicePixelRatio() != ratio)
+            image = RingImage(ring.colour, ratio);
+        painter.drawImage(ring.at - QPointF(RingReach, RingReach), image);
     }
-    painter.restore();
     PaintTipBox(painter, m_box, palette);
     const QPen textPen = painter.pen();
     painter.setFont(m_plot->font());

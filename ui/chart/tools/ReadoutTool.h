@@ -5,6 +5,8 @@
 #include "chart/RowExtremes.h"
 #include "chart/RowFormat.h"
 
+#include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
@@ -109,6 +111,7 @@ private:
     int m_lastRow = 0;
     QString m_text;
     std::vector<Ring> m_rings;
+    mutable QHash<QRgb, QImage> m_ringImages; // of each colour, at the paint's pixel ratio
     QRectF m_box;
     qreal m_lineX = 0;
 };
