@@ -1,12 +1,9 @@
 #include "chart/ValueScale.h"
 
-#include <logger/Parallel.h>
-
 #include <QTest>
 
 #include <cmath>
 #include <limits>
-#include <span>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -31,8 +28,6 @@ private slots:
     void readoutDecimals();
     void flatValueClearOfZeroLines_data();
     void flatValueClearOfZeroLines();
-    void finestScaleDecimals_data();
-    void finestScaleDecimals();
 };
 
 void tst_ValueScale::niceScale_data()
@@ -193,37 +188,6 @@ void tst_ValueScale::readoutDecimals()
     QCOMPARE(ReadoutDecimals(scale, unit), decimals);
 }
 
-void tst_ValueScale::finestScaleDecimals_data()
-{
-    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-    QTest::addColumn<QList<double>>("values");
-    QTest::addColumn<int>("decimals");
-    // Two rows 0.007 apart: a range of 0.00735 in 8 steps of 0.001.
-    QTest::newRow("the closest two rows") << QList{0.0, 0.5, 0.507, 1.0} << 3;
-    QTest::newRow("flat rows left out") << QList{2.0, 2.0, 2.05, 2.05} << 2;
-    QTest::newRow("nearly flat rows left out") << QList{1e6, 1e6 + 1e-5, 1e6 + 0.05} << 2;
-    QTest::newRow("all flat") << QList{3.0, 3.0, 3.0} << 0;
-    QTest::newRow("an infinity left out") << QList{0.0, Infinity, 1.0, 2.0} << 1;
-    // Not 0 and 0.07 across the gap, which would take 2.
-    QTest::newRow("a gap left out") << QList{0.0, NaN, 0.07, 1.0} << 1;
-    QTest::newRow("a single value") << QList{1.0} << 0;
-}
-
-// As many decimals as the narrowest view of two rows brings.
-void tst_ValueScale::finestScaleDecimals()
-{
-    QFETCH(QList<double>, values);
-    QFETCH(int, decimals);
-    // In parts of one pair each, as in one part.
-    // Beside a column of other values; in parts of one pair each, as in one part.
-    const std::vector<double> other{0, 1, 2, 3, 4, 5};
-    const std::span<const double> columns[] = {{values.begin(), values.end()}, other};
-    for (const std::size_t parts : {std::size_t{1}, std::size_t{3}}) {
-        const std::vector<int> found = FinestScaleDecimals(columns, {parts});
-        QCOMPARE(found, (std::vector<int>{decimals, 1}));
-    }
-}
-
 QTEST_MAIN(tst_ValueScale)
 #include "tst_valuescale.moc"
 
@@ -234,8 +198,10 @@ void tst_ValueScale::flatValueClearOfZeroLines_data()
     QTest::addColumn<double>("place");
     QTest::newRow("a flat speed over accelerations about 0") << 44.68 << QList{0.5} << 0.75;
     QTest::newRow("below them where negative") << -3.0 << QList{0.5} << 0.25;
-    QTest::newRow("the other side where a zero line lies there") << 44.68 << QList{0.8} << 0.25;
-    QTest::newRow("neither side clear: the preferred one") << 44.68 << QList{0.2, 0.7} << 0.75;
+    QTest::newRow("the other side where a zero line lies there")
+        << 44.68 << QList{0.8} << 0.25;
+    QTest::newRow("neither side clear: the preferred one")
+        << 44.68 << QList{0.2, 0.7} << 0.75;
     QTest::newRow("alone") << 651.47901 << QList<double>{} << 0.75;
     QTest::newRow("zero may lie on a zero line") << 0.0 << QList{0.5} << 0.5;
 }

@@ -236,7 +236,6 @@ void DataChart::setRowCount(int rows)
     // leaves them for then.
     RunOrNoteShortage(this, [this] { m_span->gridChanged(); });
     m_readout->gridChanged();
-    m_zoomDecimals.reset();
 }
 
 void DataChart::redraw()
@@ -244,7 +243,6 @@ void DataChart::redraw()
     m_overviewStale = true;
     RunOrNoteShortage(this, [this] { m_span->gridChanged(); });
     m_readout->gridChanged();
-    m_zoomDecimals.reset();
     rebuild();
 }
 
@@ -485,21 +483,9 @@ void DataChart::fitValueScales(RowRange rows)
             fitted[static_cast<std::size_t>(scale)] = true;
         }
     }
-    // As for a new recording, the axes take the room of their texts, and of
-    // those a zoom may bring, whichever columns are drawn then.
-    if (follow == ScaleFollow::Fresh) {
-        if (!m_zoomDecimals) {
-            static_assert(VisibleRange::MinRows == 2, "a zoom fits two rows at the least");
-            m_zoomDecimals.emplace();
-            const std::vector<int> finest = FinestScaleDecimals(columns, m_grid.parallelism());
-            for (int column = 1; column <= ColumnCount; ++column) {
-                int &decimals =
-                    (*m_zoomDecimals)[static_cast<std::size_t>(PlotAxes::ScaleOf(column))];
-                decimals = std::max(decimals, finest[Index(column)]);
-            }
-        }
-        m_axes.releaseRoom(*m_zoomDecimals);
-    }
+    // As for a new recording, the axes take the room of their texts alone.
+    if (follow == ScaleFollow::Fresh)
+        m_axes.releaseRoom();
 }
 
 // Room around the plot for the axes: left and below it, right of it before

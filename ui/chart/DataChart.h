@@ -173,9 +173,6 @@ private:
     std::array<bool, ColumnCount> m_columnShown{true, true, true, true};
     std::array<bool, ColumnCount> m_switchedOff{};
     std::array<bool, ColumnCount> m_fittedColumns{}; // drawn at the last fit of the scales
-    // The decimals a zoom may bring to each scale, found at a fresh fit
-    // after the cells changed.
-    std::optional<std::array<int, PlotAxes::ScaleCount>> m_zoomDecimals;
 
     PlotAxes m_axes;
     PlotLines m_lines;

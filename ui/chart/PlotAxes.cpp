@@ -235,9 +235,9 @@ qreal PlotAxes::extent(Slot slot) const
     return TickLength + TextGap + m_heldWidth[static_cast<std::size_t>(picture.scale)] + title;
 }
 
-void PlotAxes::releaseRoom(const std::array<int, ScaleCount> &zoomDecimals)
+void PlotAxes::releaseRoom()
 {
-    constexpr int FlatDecimals = 2;
+    constexpr int ZoomDecimals = 2;
     const QFontMetricsF metrics(m_style.labelFont);
     for (int scale = 0; scale < ScaleCount; ++scale) {
         const auto index = static_cast<std::size_t>(scale);
@@ -245,7 +245,7 @@ void PlotAxes::releaseRoom(const std::array<int, ScaleCount> &zoomDecimals)
         if (!m_shown[index])
             continue;
         ValueScale zoomed = m_scales[index];
-        zoomed.decimals = std::max({zoomed.decimals, FlatDecimals, zoomDecimals[index]});
+        zoomed.decimals = std::max(zoomed.decimals, ZoomDecimals);
         for (const QString &text : ValueTickTexts(zoomed, m_separator))
             m_heldWidth[index] = std::max(m_heldWidth[index], metrics.horizontalAdvance(text));
         m_heldWidth[index] = std::max(m_heldWidth[index], m_axes[slotOf(scale)].widest);

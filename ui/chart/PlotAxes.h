@@ -83,12 +83,11 @@ public:
     // The room the shown axes take left, right and below the plot, in
     // whole steps of a few pixels. A value axis keeps the widest room its
     // texts took, so that the plot keeps still while the view moves;
-    // releaseRoom() fits it to the texts again, with room at the ends of its
-    // range for the decimals that a zoom into the values may bring
-    // (FinestScaleDecimals, per scale), and for two, which a flat view's
-    // scale may take.
+    // releaseRoom() fits it to the texts again, with room for two decimals
+    // at the ends of its range, which a zoom into the values in view may
+    // bring.
     QMarginsF room() const;
-    void releaseRoom(const std::array<int, ScaleCount> &zoomDecimals);
+    void releaseRoom();
     // Where the axis of a shown scale stands beside the plot of the map;
     // empty while it is hidden.
     QRectF valueAxisRect(int scale, const QRectF &plot) const;

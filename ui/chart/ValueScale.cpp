@@ -2,13 +2,8 @@
 
 #include "NumberText.h"
 
-#include <logger/Parallel.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
-#include <limits>
-#include <mutex>
 
 namespace {
 
@@ -121,51 +116,6 @@ ValueScale ValueScaleWithin(double low, double high)
         return NiceValueScale(low, high);
     const Step step = NiceStep(raw);
     return {low, high, step.size, step.decimals};
-}
-
-std::vector<int> FinestScaleDecimals(std::span<const std::span<const double>> columns,
-                                     const logger::Parallelism &parallelism)
-{
-    constexpr double Infinity = std::numeric_limits<double>::infinity();
-    // Per column, the narrowest pair that is not flat: it takes the finest step.
-    std::vector<std::pair<double, double>> narrowest(columns.size(), {0, Infinity});
-    std::mutex found;
-    std::size_t rows = 0;
-    for (const std::span<const double> values : columns)
-        rows = std::max(rows, values.size());
-    logger::ForEachPart(
-        rows > 1 ? rows - 1 : 0,
-        [&](std::size_t begin, std::size_t end) {
-            for (std::size_t column = 0; column < columns.size(); ++column) {
-                const std::span<const double> values = columns[column];
-                double width = Infinity;
-                std::pair<double, double> pair{0, Infinity};
-                const std::size_t stop = std::min(end + 1, values.size());
-                for (std::size_t at = begin; at + 1 < stop; ++at) {
-                    // Equal values, a gap or an infinity never narrower; without
-                    // a branch on them, which would be a guess at every pair.
-                    const double step = std::abs(values[at + 1] - values[at]);
-                    const double candidate = step > 0 ? step : Infinity;
-                    if (!(candidate < width))
-                        continue;
-                    const double low = std::min(values[at], values[at + 1]);
-                    const double high = std::max(values[at], values[at + 1]);
-                    if (!IsFlatRange(low, high)) {
-                        pair = {low, high};
-                        width = candidate;
-                    }
-                }
-                const std::lock_guard lock(found);
-                auto &[low, high] = narrowest[column];
-                if (width < high - low)
-                    narrowest[column] = pair;
-            }
-        },
-        parallelism);
-    std::vector<int> decimals;
-    for (const auto &[low, high] : narrowest)
-        decimals.push_back(std::isfinite(high) ? NiceValueScale(low, high).decimals : 0);
-    return decimals;
 }
 
 // The scale shown stays while the values in view still fill most of it, so

@@ -4,12 +4,7 @@
 #include <QStringView>
 
 #include <optional>
-#include <span>
 #include <vector>
-
-namespace logger {
-struct Parallelism;
-}
 
 // A value axis as numbers: its range, the step between two ticks and the
 // decimals that tell two ticks apart. The ticks are the multiples of the
@@ -46,13 +41,6 @@ std::optional<double> ZeroPlace(const ValueScale &scale);
 // of such a step inside; a range too narrow or too wide to step through
 // gets NiceValueScale.
 ValueScale ValueScaleWithin(double low, double high);
-
-// Per column, the most decimals NiceValueScale gives any two neighbouring
-// values that are finite and not flat (IsFlatRange), as a zoom to two rows
-// fits its scale to them; 0 for none. In one pass over the rows, split into
-// parts as `parallelism` says.
-std::vector<int> FinestScaleDecimals(std::span<const std::span<const double>> columns,
-                                     const logger::Parallelism &parallelism);
 
 // How a shown scale follows the values in view when the view changes.
 enum class ScaleFollow {
