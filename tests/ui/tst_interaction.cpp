@@ -746,10 +746,20 @@ void tst_Interaction::plotKeepsStillWhileTheViewMoves()
         step();
         QVERIFY2(plot() == area, name);
     }
-    // Two rows of the smooth V and h may need more decimals than the room
-    // holds; the accelerations, in whole counts, never do.
+    // Zoomed in step by step to two rows, where the smooth V and h take more
+    // decimals than the whole view, and panned there.
+    for (int press = 0; press < 40 && chart->visibleRows().last > chart->visibleRows().first + 1;
+         ++press) {
+        QTest::keyClick(view(), Qt::Key_Plus);
+        QVERIFY2(plot() == area, ("+ to " + RowRangeText(chart->visibleRows())).constData());
+    }
+    QCOMPARE(chart->visibleRows().last - chart->visibleRows().first, 1);
+    for (int press = 0; press < 3; ++press) {
+        QTest::keyClick(view(), Qt::Key_Right);
+        QVERIFY2(plot() == area, ("right to " + RowRangeText(chart->visibleRows())).constData());
+    }
     DataChartProbe::navigator(*chart).setRows(700, 701);
-    QCOMPARE(plot().left(), area.left());
+    QCOMPARE(plot(), area);
 
     // Panned from large values to small ones, Z keeps its scale.
     fill(*chart, 1001,

@@ -22,6 +22,8 @@ private slots:
     void zoomedScaleKeepsItsRange();
     void followingScale_data();
     void followingScale();
+    void scaleKeepsToHeldDecimals_data();
+    void scaleKeepsToHeldDecimals();
     void tickTexts_data();
     void tickTexts();
     void readoutDecimals_data();
@@ -130,6 +132,48 @@ void tst_ValueScale::followingScale()
     const ValueScale shown{-20, 40, 10, 0};
     const ValueScale followed = FollowingScale(shown, low, high, ScaleFollow(follow));
     QCOMPARE(followed, kept ? shown : NiceValueScale(low, high));
+}
+
+void tst_ValueScale::scaleKeepsToHeldDecimals_data()
+{
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<int>("mostDecimals");
+    QTest::addColumn<ValueScale>("expected");
+    QTest::newRow("two close speeds: around their middle")
+        << 12.3451 << 12.3453 << 2 << ValueScale{12.30, 12.39, 0.01, 2};
+    // Steps of 0.025 take three decimals, those of 0.05 two.
+    QTest::newRow("not 2.5 but 5 times the power")
+        << 1.0 << 1.16 << 2 << ValueScale{0.85, 1.30, 0.05, 2};
+    QTest::newRow("within the decimals: as it was")
+        << 0.001 << 0.0025 << 5 << ValueScale{0.00075, 0.00275, 0.00025, 5};
+    QTest::newRow("not below 0 for values from 0 up")
+        << 0.0 << 0.0003 << 2 << ValueScale{0, 0.08, 0.01, 2};
+    QTest::newRow("not above 0 for values below it")
+        << -0.0003 << -0.0001 << 3 << ValueScale{-0.008, 0, 0.001, 3};
+    QTest::newRow("across 0 where the values lie across it")
+        << -0.0001 << 0.0002 << 2 << ValueScale{-0.04, 0.05, 0.01, 2};
+}
+
+// A scale fitted to the values in view never takes more decimals than the
+// room of its axis holds: its labels fit, and the plot keeps still.
+void tst_ValueScale::scaleKeepsToHeldDecimals()
+{
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(int, mostDecimals);
+    QFETCH(ValueScale, expected);
+    const ValueScale scale =
+        FollowingScale({-100, 100, 25, 0}, low, high, ScaleFollow::Tighten, 0.5, mostDecimals);
+    const auto near = [](double value, double wanted) {
+        return std::abs(value - wanted) <= 1e-12 * std::max(1.0, std::abs(wanted));
+    };
+    QVERIFY2(near(scale.low, expected.low), QByteArray::number(scale.low, 'g', 17));
+    QVERIFY2(near(scale.high, expected.high), QByteArray::number(scale.high, 'g', 17));
+    QVERIFY(near(scale.step, expected.step));
+    QCOMPARE(scale.decimals, expected.decimals);
+    QVERIFY(scale.low <= low && high <= scale.high);
+    QVERIFY(ValueTicks(scale).size() >= 3);
 }
 
 // Fixed up to eight digits before the point; beyond, in a power of ten

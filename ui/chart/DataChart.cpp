@@ -477,8 +477,12 @@ void DataChart::fitValueScales(RowRange rows)
             const std::optional<ValueScale> zoomed = m_navigator->zoomedScale(scale);
             const ValueScale shown =
                 m_navigator->restoredScale(scale).value_or(m_axes.valueScale(scale));
+            // A fresh fit makes the room that later fits keep to.
+            const int mostDecimals = follow == ScaleFollow::Fresh ? std::numeric_limits<int>::max()
+                                                                  : m_axes.heldDecimals(scale);
             m_axes.setValueScale(
-                scale, zoomed ? *zoomed : FollowingScale(shown, low, high, follow, flatAt),
+                scale,
+                zoomed ? *zoomed : FollowingScale(shown, low, high, follow, flatAt, mostDecimals),
                 anyDrawn, separator);
             fitted[static_cast<std::size_t>(scale)] = true;
         }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -57,6 +58,7 @@ PlotAxes::PlotAxes()
         m_scales[static_cast<std::size_t>(scale)] = {0, 1, 1, 0};
         m_titles[static_cast<std::size_t>(scale)] = ScaleTitle(scale);
     }
+    m_heldDecimals.fill(std::numeric_limits<int>::max());
     m_axes[Time].shown = true;
 }
 
@@ -242,10 +244,13 @@ void PlotAxes::releaseRoom()
     for (int scale = 0; scale < ScaleCount; ++scale) {
         const auto index = static_cast<std::size_t>(scale);
         m_heldWidth[index] = 0;
+        // An axis shown later takes its room then.
+        m_heldDecimals[index] = std::numeric_limits<int>::max();
         if (!m_shown[index])
             continue;
         ValueScale zoomed = m_scales[index];
         zoomed.decimals = std::max(zoomed.decimals, ZoomDecimals);
+        m_heldDecimals[index] = zoomed.decimals;
         for (const QString &text : ValueTickTexts(zoomed, m_separator))
             m_heldWidth[index] = std::max(m_heldWidth[index], metrics.horizontalAdvance(text));
         m_heldWidth[index] = std::max(m_heldWidth[index], m_axes[slotOf(scale)].widest);

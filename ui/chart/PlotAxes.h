@@ -84,10 +84,11 @@ public:
     // whole steps of a few pixels. A value axis keeps the widest room its
     // texts took, so that the plot keeps still while the view moves;
     // releaseRoom() fits it to the texts again, with room for two decimals
-    // at the ends of its range, which a zoom into the values in view may
-    // bring.
+    // at the ends of its range; heldDecimals() are those the room holds, to
+    // which a zoom into the values in view keeps its scale's step.
     QMarginsF room() const;
     void releaseRoom();
+    int heldDecimals(int scale) const { return m_heldDecimals[static_cast<std::size_t>(scale)]; }
     // Where the axis of a shown scale stands beside the plot of the map;
     // empty while it is hidden.
     QRectF valueAxisRect(int scale, const QRectF &plot) const;
@@ -138,6 +139,7 @@ private:
     Style m_style;
     std::array<Picture, SlotCount> m_axes;
     std::array<qreal, ScaleCount> m_heldWidth{}; // of each value axis's texts
+    std::array<int, ScaleCount> m_heldDecimals;  // that room holds; any while hidden
     QHash<QString, QStaticText> m_preparedLabels;
     std::array<ValueScale, ScaleCount> m_scales{};
     std::array<bool, ScaleCount> m_shown{};

@@ -40,7 +40,7 @@ Step NiceStep(double raw)
 // this gives 580..720), takes its interval count from the tick count that
 // its last call left on the axis, so that the same data gets other ticks
 // after another zoom, and gives NaN for a flat or subnormal span.
-ValueScale NiceValueScale(double low, double high, double flatAt)
+ValueScale NiceValueScale(double low, double high, double flatAt, int mostDecimals)
 {
     if (!(low <= high)) { // nothing drawn
         low = 0;
@@ -52,6 +52,8 @@ ValueScale NiceValueScale(double low, double high, double flatAt)
         low = middle;
         high = middle;
     }
+    const double valuesLow = low;
+    const double valuesHigh = high;
     const double span = high - low;
     const double margin = span > 0 ? span * 0.05 : std::max(1.0, std::abs(high) * 0.1);
     low -= margin;
@@ -61,7 +63,21 @@ ValueScale NiceValueScale(double low, double high, double flatAt)
     // infinity) get a fixed scale instead of undefined casts.
     if (!std::isnormal(raw))
         return {-1, 1, 1, 0};
-    const Step step = NiceStep(raw);
+    Step step = NiceStep(raw);
+    if (!flat && step.decimals > mostDecimals) {
+        // The finest step of so few decimals (2.5 times a power of ten takes
+        // one more than 5 times it), over as many intervals around the
+        // middle; not across 0 where the values keep to one side of it.
+        const double finest = std::pow(10.0, -mostDecimals);
+        step = {step.size < finest ? finest : 5 * finest, mostDecimals};
+        const double middle = low + (high - low) / 2;
+        const double half = Intervals * step.size / 2;
+        const double shift = valuesLow >= 0    ? std::max(0.0, half - middle)
+                             : valuesHigh <= 0 ? std::min(0.0, -half - middle)
+                                               : 0.0;
+        low = middle + shift - half;
+        high = middle + shift + half;
+    }
     ValueScale scale{std::floor(low / step.size) * step.size,
                      std::ceil(high / step.size) * step.size, step.size, step.decimals};
     if (flat && flatAt != 0.5) {
@@ -122,14 +138,14 @@ ValueScale ValueScaleWithin(double low, double high)
 // that the axes keep still while the view moves a little, and need no new
 // labels (benchmarks Zoom and Pan).
 ValueScale FollowingScale(const ValueScale &shown, double low, double high, ScaleFollow follow,
-                          double flatAt)
+                          double flatAt, int mostDecimals)
 {
     constexpr double LeastFilled = 0.6;
     const bool inside = shown.low <= low && high <= shown.high;
     const bool kept =
         follow == ScaleFollow::Keep
         || (follow == ScaleFollow::Tighten && high - low >= LeastFilled * (shown.high - shown.low));
-    return inside && kept ? shown : NiceValueScale(low, high, flatAt);
+    return inside && kept ? shown : NiceValueScale(low, high, flatAt, mostDecimals);
 }
 
 std::vector<double> ValueTicks(const ValueScale &scale)

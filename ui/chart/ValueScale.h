@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -21,8 +22,11 @@ struct ValueScale {
 // 1, 2, 2.5 or 5 times a power of ten. A flat series (IsFlatRange) gets a
 // range of its own with its value at about flatAt of the height from the
 // bottom, as does none (low > high); a span no double scale can step
-// through gets -1..1.
-ValueScale NiceValueScale(double low, double high, double flatAt = 0.5);
+// through gets -1..1. A range, not flat, whose step would take more than
+// mostDecimals (≥ 0) decimals is widened around its middle to the least one
+// whose step takes no more.
+ValueScale NiceValueScale(double low, double high, double flatAt = 0.5,
+                          int mostDecimals = std::numeric_limits<int>::max());
 
 // Values that differ only by rounding errors of their size.
 bool IsFlatRange(double low, double high);
@@ -52,7 +56,7 @@ enum class ScaleFollow {
 // The scale to show for values low..high in view, `shown` before; a new
 // one as NiceValueScale makes it.
 ValueScale FollowingScale(const ValueScale &shown, double low, double high, ScaleFollow follow,
-                          double flatAt = 0.5);
+                          double flatAt = 0.5, int mostDecimals = std::numeric_limits<int>::max());
 
 // The multiples of the step from low to high.
 std::vector<double> ValueTicks(const ValueScale &scale);
