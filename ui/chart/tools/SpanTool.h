@@ -92,14 +92,15 @@ private:
     void relayOut();
     // How the table is laid out: in the chart's font or a smaller one, its
     // figures side by side or in parts one under another; in the order they
-    // are tried.
-    static constexpr std::array<qreal, 3> FontScales{1, 0.8, 0.65};
+    // are tried. The last is for a narrow plot at scale 2 where the glyphs
+    // run a little wider (as DejaVu's do under Windows).
+    static constexpr std::array<qreal, 4> FontScales{1, 0.8, 0.65, 0.6};
     struct Layout {
         std::size_t font; // of FontScales
         int parts;
     };
-    static constexpr std::array<Layout, 6> Layouts{
-        {{0, 1}, {1, 1}, {1, 2}, {1, 3}, {2, 2}, {2, 3}}};
+    static constexpr std::array<Layout, 7> Layouts{
+        {{0, 1}, {1, 1}, {1, 2}, {1, 3}, {2, 2}, {2, 3}, {3, 2}}};
     // Texts laid out in one font, kept for the next layout in it: a span
     // moved changes few of its table's texts (benchmark SpanStatistics).
     struct LaidOutTexts {
