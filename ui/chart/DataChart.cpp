@@ -684,21 +684,18 @@ void DataChart::changeEvent(QEvent *event)
     }
 }
 
-// Both drawn at the next paint, not at once: a window that shows fits its
-// chart to its frame and resizes it in two steps, each of which would make
-// a drawing of its own (benchmark StartupForm1).
 void DataChart::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // The pixel ratio is the screen's only now.
     m_stale = true;
+    buildOrKeep();
 }
 
 void DataChart::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_stale = true;
-    update();
+    rebuild();
 }
 
 // A click on a legend entry hides its series or shows it again.

@@ -141,7 +141,7 @@ private:
     void addColumnKeys();
     void fillDesignGrid();
     void applyStyle();
-    // A new drawing now while shown, else at the next paint.
+    // A new drawing now while shown, else at the next show.
     void rebuild();
     void ensureBuilt();
     // build(), or the last drawing kept where memory runs short.
