@@ -849,10 +849,13 @@ void tst_Interaction::focusFrame_data()
     QTest::newRow("Tab") << int(Qt::TabFocusReason) << true;
     QTest::newRow("Shift+Tab") << int(Qt::BacktabFocusReason) << true;
     QTest::newRow("a click") << int(Qt::MouseFocusReason) << false;
+    QTest::newRow("the window's activation") << int(Qt::ActiveWindowFocusReason) << false;
 }
 
 // A frame in the highlight colour along the chart's edge while it has the
-// focus that the keyboard brought; none once the focus leaves.
+// focus that the keyboard brought; none once the focus leaves. Focus that
+// brings no frame paints nothing: the window's activation at its start
+// would paint the whole chart a second time.
 void tst_Interaction::focusFrame()
 {
     QFETCH(int, reason);
@@ -862,9 +865,22 @@ void tst_Interaction::focusFrame()
         const QImage shot = view()->grab().toImage();
         return shot.pixelColor(shot.width() / 2, 0);
     };
+    struct PaintSpy : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } spy;
     view()->clearFocus();
+    QCoreApplication::processEvents();
+    view()->installEventFilter(&spy);
     view()->setFocus(Qt::FocusReason(reason));
     QTRY_VERIFY(view()->hasFocus());
+    QCoreApplication::processEvents();
+    QCOMPARE(spy.paints > 0, framed);
+    view()->removeEventFilter(&spy);
     QCOMPARE(edge(), framed ? highlight : QColor(Qt::white));
     view()->clearFocus();
     QCOMPARE(edge(), QColor(Qt::white));

@@ -795,9 +795,9 @@ void DataChart::paintFocusFrame(QPainter &painter) const
 // for a click's; a window coming back to the front keeps what it showed.
 // Repainted only where the frame comes or goes: the window's activation
 // at its start gives the chart the focus, which changes nothing shown.
+// QWidget's own handlers would repaint it all, so they are not called.
 void DataChart::focusInEvent(QFocusEvent *event)
 {
-    QWidget::focusInEvent(event);
     if (event->reason() != Qt::ActiveWindowFocusReason)
         m_focusFrameShown =
             event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
@@ -805,9 +805,8 @@ void DataChart::focusInEvent(QFocusEvent *event)
         update();
 }
 
-void DataChart::focusOutEvent(QFocusEvent *event)
+void DataChart::focusOutEvent(QFocusEvent * /*event*/)
 {
-    QWidget::focusOutEvent(event);
     if (m_focusFrameShown)
         update();
 }
