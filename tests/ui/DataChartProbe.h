@@ -97,6 +97,8 @@ public:
         return chart.legendEntryText(column);
     }
 
+    // The picture under the tools is drawn for the chart's present state.
+    static bool pictureDrawn(DataChart &chart) { return chart.m_keptDrawn && !chart.m_stale; }
     static Navigator &navigator(DataChart &chart) { return *chart.m_navigator; }
     static SpanTool &span(DataChart &chart) { return *chart.m_span; }
     static ReadoutTool &readout(DataChart &chart) { return *chart.m_readout; }

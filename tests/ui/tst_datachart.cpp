@@ -72,6 +72,7 @@ private slots:
     void valueAxisFitsData_data();
     void valueAxisFitsData();
     void resizeRebuildsForNewWidth();
+    void pictureDrawnWhileTheFirstPaintIsAwaited();
     void starvedMachineStillDraws_data();
     void starvedMachineStillDraws();
 };
@@ -301,6 +302,41 @@ void TestDataChart::resizeRebuildsForNewWidth()
     QTRY_VERIFY(DataChartProbe::drawnPoints(chart, 1).size()
                 <= plotWidth(chart) * PointsPerPixelColumn);
     QTRY_VERIFY(DataChartProbe::timeAxisLabels(chart).size() <= plotWidth(chart) / 50);
+}
+
+// Shown, the chart draws its picture as soon as the sizes of the show are
+// handled, before its first paint; later, in its paints alone, so that
+// nothing is drawn that no paint shows.
+void TestDataChart::pictureDrawnWhileTheFirstPaintIsAwaited()
+{
+    // Counts the chart's paints; holds them back while asked to, as a
+    // window manager that has not yet mapped the window does.
+    struct PaintSpy : QObject {
+        int paints = 0;
+        bool holdBack = true;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() != QEvent::Paint)
+                return false;
+            ++paints;
+            return holdBack;
+        }
+    } spy;
+    DataChart chart;
+    chart.installEventFilter(&spy);
+    chart.resize(800, 500);
+    chart.show();
+    QVERIFY(!DataChartProbe::pictureDrawn(chart));
+    QCoreApplication::processEvents();
+    QVERIFY(DataChartProbe::pictureDrawn(chart));
+    spy.holdBack = false;
+    const QImage first = chart.grab().toImage();
+    spy.paints = 0;
+    chart.resize(700, 400);
+    QCoreApplication::processEvents();
+    QCOMPARE(DataChartProbe::pictureDrawn(chart), spy.paints > 0);
+    QCOMPARE(chart.grab().toImage().size(), QSize(700, 400) * first.devicePixelRatio());
+    QVERIFY(DataChartProbe::pictureDrawn(chart));
 }
 
 namespace {

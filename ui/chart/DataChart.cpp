@@ -369,7 +369,24 @@ void DataChart::rebuild()
     if (isVisible()) {
         buildOrKeep();
         update();
+        drawBeforeFirstPaint();
     }
+}
+
+// Until its first paint the window waits for the window manager to map it,
+// and its last sizes come in that wait: the picture is drawn there, after
+// the events at hand, rather than in the paint (whole-process start).
+void DataChart::drawBeforeFirstPaint()
+{
+    if (m_painted)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_painted && !m_stale && !m_keptDrawn && isVisible())
+                drawKeptLayersOrNoteShortage();
+        },
+        Qt::QueuedConnection);
 }
 
 void DataChart::ensureBuilt()
@@ -690,6 +707,7 @@ void DataChart::showEvent(QShowEvent *event)
     // The pixel ratio is the screen's only now.
     m_stale = true;
     buildOrKeep();
+    drawBeforeFirstPaint();
 }
 
 void DataChart::resizeEvent(QResizeEvent *event)
@@ -748,6 +766,16 @@ void DataChart::drawKeptLayers()
     m_span->setBackdrop(m_kept);
 }
 
+void DataChart::drawKeptLayersOrNoteShortage() noexcept
+{
+    try {
+        drawKeptLayers();
+    } catch (const std::bad_alloc &) {
+        m_keptDrawn = true; // the picture as far as it got
+        noteMemoryShortage();
+    }
+}
+
 void DataChart::paintEvent(QPaintEvent *event)
 {
     // A paint of the whole chart shows a new drawing at once; an update
@@ -757,14 +785,9 @@ void DataChart::paintEvent(QPaintEvent *event)
         if (!(visibleRegion() - event->region()).isEmpty())
             update();
     }
-    if (!m_keptDrawn) {
-        try {
-            drawKeptLayers();
-        } catch (const std::bad_alloc &) {
-            m_keptDrawn = true; // the picture as far as it got
-            noteMemoryShortage();
-        }
-    }
+    if (!m_keptDrawn)
+        drawKeptLayersOrNoteShortage();
+    m_painted = true;
     QPainter painter(this);
     // A picture kept from a smaller chart leaves the rest white.
     if (m_kept.deviceIndependentSize().toSize() != size())

@@ -156,6 +156,8 @@ private:
     RowFormat rowFormat() const;
     void updateDescription();
     void drawKeptLayers();
+    void drawKeptLayersOrNoteShortage() noexcept;
+    void drawBeforeFirstPaint();
     void paintShortageNote(QPainter &painter) const;
     void paintFocusFrame(QPainter &painter) const;
     int valueAxisAt(QPointF position) const; // the scale; -1 for none
@@ -184,6 +186,7 @@ private:
     RowFormat m_format;
     QImage m_kept; // the layers up to LastKeptLayer
     bool m_keptDrawn = false;
+    bool m_painted = false; // once, since the chart was shown first
     bool m_stale = true;         // drawn for other cells, rows or size
     bool m_overviewStale = true; // the grid or the shown columns changed
     bool m_shortOfMemory = false;
