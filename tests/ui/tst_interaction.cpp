@@ -91,6 +91,7 @@ private slots:
     void spanIsShownAndRead();
     void spanRepaintsWhereItsTableWas_data();
     void spanRepaintsWhereItsTableWas();
+    void spanTableTakesClicksOverTheLegend();
     void jumpsAndTakingBack();
     void valueScaleWheel();
     void plotKeepsStillWhileTheViewMoves();
@@ -645,6 +646,27 @@ void tst_Interaction::spanRepaintsWhereItsTableWas()
     view()->installEventFilter(&spy);
     QTest::keyClick(view(), key.key(), key.keyboardModifiers());
     QTRY_VERIFY((QRegion(box) - spy.painted).isEmpty());
+}
+
+// Where the table reaches out over the legend, a click on it is the
+// table's: the entry under it keeps its series.
+void tst_Interaction::spanTableTakesClicksOverTheLegend()
+{
+    chart->resize(360, 350); // the table reaches out over the whole legend
+    QTRY_COMPARE(chart->size(), QSize(360, 350));
+    DataChartProbe::span(*chart).markSpan(1, 60);
+    const QRectF box = DataChartProbe::span(*chart).tableBox();
+    int covered = 0;
+    for (int column = 1; column <= DataChart::ColumnCount; ++column) {
+        const QRectF over = box & DataChartProbe::legendEntryRect(*chart, column);
+        if (over.isEmpty())
+            continue;
+        ++covered;
+        mouse(QEvent::MouseButtonPress, over.center(), Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, over.center(), Qt::LeftButton, Qt::NoButton);
+        QVERIFY(chart->isColumnShown(column));
+    }
+    QCOMPARE(covered, DataChart::ColumnCount);
 }
 
 void tst_Interaction::jumpsAndTakingBack()

@@ -462,11 +462,12 @@ bool SpanTool::mousePress(QMouseEvent *event)
     const QPointF position = event->position();
     if (m_drag != Drag::None || event->button() != Qt::LeftButton)
         return false;
-    // The table may reach out over the axes and legend.
+    // The table may reach out over the axes and legend; what it covers
+    // there takes no click (a legend entry would hide its series).
     if (event->modifiers() == Qt::NoModifier && chooseExtremeAt(position))
         return true;
     if (!m_map.area().contains(position))
-        return false;
+        return m_span && m_box.contains(position);
     const Drag edge = edgeAt(position);
     if (edge != Drag::None) {
         m_drag = edge;
