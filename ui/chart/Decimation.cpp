@@ -3,6 +3,7 @@
 #include <logger/Parallel.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -125,8 +126,8 @@ struct BlockExtremes {
 // One pass over the ranges. The rows that the pixel column reads then, at
 // its two ends and in those two blocks, are asked for at once: a fill leaves
 // them out of the cache, and a pixel column's blocks are found while the
-// one before is done, so that they are on their way meanwhile (Show at
-// 1,000,000 records).
+// columns before it are done, so that they are on their way meanwhile (Show
+// at 1,000,000 records).
 BlockExtremes FindBlockExtremes(std::span<const double> values, std::span<const ValueRange> ranges,
                                 std::size_t begin, std::size_t end)
 {
@@ -425,16 +426,22 @@ QList<QPointF> DecimatePixelColumns(std::span<const double> values, const PixelC
         return out;
     }
     out.reserve(static_cast<qsizetype>(end - begin) * PointsPerPixelColumn);
-    std::size_t from = rowOf(begin);
-    BlockExtremes next =
-        begin < end ? FindBlockExtremes(values, ranges, from, rowOf(begin + 1)) : BlockExtremes{};
+    // The blocks of the pixel columns ahead, found (and their rows asked
+    // for) that many columns before they are reduced: one column's work
+    // takes less than a read from memory (Show at 1,000,000 records).
+    constexpr int Ahead = 4;
+    std::array<BlockExtremes, Ahead> ahead;
+    const auto findAhead = [&](int column) {
+        if (column < end)
+            ahead[static_cast<std::size_t>(column % Ahead)] =
+                FindBlockExtremes(values, ranges, rowOf(column), rowOf(column + 1));
+    };
+    for (int column = begin; column < begin + Ahead; ++column)
+        findAhead(column);
     for (int column = begin; column < end; ++column) {
-        const std::size_t to = rowOf(column + 1);
-        const BlockExtremes blocks = next;
-        if (column + 1 < end)
-            next = FindBlockExtremes(values, ranges, to, rowOf(column + 2));
-        AppendExtremes(out, values, blocks, from, to);
-        from = to;
+        const BlockExtremes blocks = ahead[static_cast<std::size_t>(column % Ahead)];
+        findAhead(column + Ahead);
+        AppendExtremes(out, values, blocks, rowOf(column), rowOf(column + 1));
     }
     return out;
 }
