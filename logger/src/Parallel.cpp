@@ -3,6 +3,7 @@
 #include "UsableCores.h"
 
 #include <algorithm>
+#include <deque>
 #include <utility>
 
 namespace logger {
@@ -20,9 +21,110 @@ std::size_t PartCount(std::size_t items, const Parallelism &parallelism)
     return std::clamp<std::size_t>(parallelism.parts, 1, std::max<std::size_t>(items, 1));
 }
 
+namespace detail {
+
+namespace {
+
+// The threads RunOnKeptThread has started, each waiting for the next body
+// when it has none. Never destroyed: at the end of the process they wait,
+// and it ends them with it.
+class KeptThreads {
+public:
+    static KeptThreads &instance()
+    {
+        static KeptThreads *const threads = new KeptThreads;
+        return *threads;
+    }
+
+    void run(std::function<void()> body)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_bodies.push_back(std::move(body));
+        // One waiting thread for each body not yet taken, this one included.
+        if (m_waiting >= m_bodies.size()) {
+            m_bodyQueued.notify_one();
+            return;
+        }
+        try {
+            StartThread([this] { work(); }).detach();
+        } catch (...) {
+            m_bodies.pop_back(); // still the last: no thread took a body meanwhile
+            throw;
+        }
+    }
+
+private:
+    KeptThreads() = default;
+
+    [[noreturn]] void work()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            ++m_waiting;
+            m_bodyQueued.wait(lock, [this] { return !m_bodies.empty(); });
+            --m_waiting;
+            std::function<void()> body = std::move(m_bodies.front());
+            m_bodies.pop_front();
+            lock.unlock();
+            body();
+            body = nullptr;
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_bodyQueued;
+    std::deque<std::function<void()>> m_bodies;
+    std::size_t m_waiting = 0;
+};
+
+} // namespace
+
+void RunOnKeptThread(std::function<void()> body)
+{
+    KeptThreads::instance().run(std::move(body));
+}
+
+} // namespace detail
+
+TaskGroup::~TaskGroup()
+{
+    m_threads.clear(); // joins them
+    waitForKeptThreads();
+}
+
+void TaskGroup::runOnKeptThread(std::function<void()> body)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_runningOnKeptThreads;
+    }
+    try {
+        detail::RunOnKeptThread([this, body = std::move(body)]() mutable {
+            body();
+            // The task's copy goes while the group still waits for it.
+            body = nullptr;
+            const std::lock_guard lock(m_mutex);
+            if (--m_runningOnKeptThreads == 0)
+                m_keptThreadsDone.notify_all();
+        });
+    } catch (...) {
+        const std::lock_guard lock(m_mutex);
+        --m_runningOnKeptThreads;
+        throw;
+    }
+}
+
+void TaskGroup::waitForKeptThreads() noexcept
+{
+    std::unique_lock lock(m_mutex);
+    m_keptThreadsDone.wait(lock, [this] { return m_runningOnKeptThreads == 0; });
+}
+
 void TaskGroup::wait()
 {
     m_threads.clear(); // joins them
+    waitForKeptThreads();
     if (m_failure)
         std::rethrow_exception(std::exchange(m_failure, nullptr));
 }

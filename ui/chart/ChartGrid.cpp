@@ -70,7 +70,7 @@ void ChartGrid::setRowLabelText(int row, const QString &label)
 namespace {
 
 // Stores written past the cache are seen by other threads only after a fence:
-// one at the end of each part of a fill, before its thread ends.
+// one at the end of each part of a fill, before the part is done.
 struct StreamedStoresFence {
     StreamedStoresFence() = default;
     StreamedStoresFence(const StreamedStoresFence &) = delete;

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include <concepts>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -43,6 +44,14 @@ namespace detail {
 // only start once the creator waits for it. Once running, the thread may
 // move to any core again. One source file per platform (posix/, windows/).
 std::jthread StartThread(std::function<void()> body);
+
+// Runs `body` on a thread kept for the tasks of the process: an idle one, or
+// one started for it (StartThread) and kept afterwards. A start costs tens
+// of microseconds, and a split into eight parts would pay it seven times
+// (benchmark Show). Throws std::system_error or std::bad_alloc, and runs
+// nothing, where no thread is idle and none can be started. `body` must not
+// throw.
+void RunOnKeptThread(std::function<void()> body);
 } // namespace detail
 
 // Starts the thread of one part, or throws std::system_error or
@@ -65,30 +74,33 @@ struct Parallelism {
 // or PartCount(items) where that is 0.
 std::size_t PartCount(std::size_t items, const Parallelism &parallelism);
 
-// Tasks that run at once, each on a thread of its own. A task whose thread
-// cannot be started runs on the calling thread instead, so no task is ever
-// lost or waited for in vain. The destructor waits for the tasks as well.
-// Threads are started by parallelism.starter; how many tasks there are is
-// the caller's choice.
+// Tasks that run at once, each on a thread of its own: one the process keeps
+// (detail::RunOnKeptThread), or one that parallelism.starter starts. A task
+// for which no thread can be had runs on the calling thread instead, so no
+// task is ever lost or waited for in vain. The destructor waits for the
+// tasks as well. How many tasks there are is the caller's choice.
 class TaskGroup {
 public:
     explicit TaskGroup(const Parallelism &parallelism = {}) : m_starter(parallelism.starter) {}
     TaskGroup(const TaskGroup &) = delete;
     TaskGroup &operator=(const TaskGroup &) = delete;
-    ~TaskGroup() = default;
+    ~TaskGroup();
 
     // The thread gets a copy of the task, so that the task itself can still
-    // run here when the thread cannot be started.
+    // run here when no thread can be had.
     template <std::invocable Task>
     requires std::copy_constructible<Task>
     void run(Task task)
     {
         const std::size_t index = m_started++;
         try {
-            m_threads.reserve(m_threads.size() + 1); // a started thread is never dropped
             std::function<void()> body = [this, index, task]() mutable { invoke(index, task); };
-            m_threads.push_back(m_starter ? m_starter->start(std::move(body))
-                                          : detail::StartThread(std::move(body)));
+            if (m_starter) {
+                m_threads.reserve(m_threads.size() + 1); // a started thread is never dropped
+                m_threads.push_back(m_starter->start(std::move(body)));
+            } else {
+                runOnKeptThread(std::move(body));
+            }
             return;
         } catch (const std::system_error &) {
         } catch (const std::bad_alloc &) {
@@ -111,18 +123,22 @@ private:
         }
     }
     void fail(std::size_t index, std::exception_ptr failure) noexcept;
+    void runOnKeptThread(std::function<void()> body);
+    void waitForKeptThreads() noexcept;
 
     const ThreadStarter *m_starter;
     std::size_t m_started = 0;
-    std::mutex m_mutex; // guards the first failure
+    std::mutex m_mutex; // guards the first failure and the running count
     std::size_t m_failedIndex = 0;
     std::exception_ptr m_failure;
+    std::size_t m_runningOnKeptThreads = 0;
+    std::condition_variable m_keptThreadsDone;
     std::vector<std::jthread> m_threads; // last: joined before the rest goes
 };
 
 // Calls work(begin, end) for the parts of 0..items-1 (PartCount of them), the
-// first on the calling thread and the others at once on threads of their
-// own; returns when all have ended, throwing the first part's failure.
+// first on the calling thread and the others at once as tasks of a
+// TaskGroup; returns when all have ended, throwing the first part's failure.
 template <class Work>
 void ForEachPart(std::size_t items, const Work &work, const Parallelism &parallelism = {})
 {
