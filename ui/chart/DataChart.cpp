@@ -748,6 +748,11 @@ void DataChart::drawKeptLayers()
     }
     if (m_kept.isNull())
         return;
+    // The strip's lines meanwhile on another thread: they share nothing
+    // with the plot (benchmark Show).
+    logger::TaskGroup strip(m_grid.parallelism());
+    if (m_overview.linesStale())
+        strip.run([this] { m_overview.drawStaleLines(); });
     m_kept.setDevicePixelRatio(ratio);
     m_kept.fill(Qt::white);
     {
@@ -760,6 +765,7 @@ void DataChart::drawKeptLayers()
     QPainter painter(&m_kept);
     paintPlotNote(painter);
     m_axes.paintAxes(painter, m_map);
+    strip.wait();
     m_overview.paint(painter, palette());
     m_legend.paint(painter);
     painter.end();

@@ -108,8 +108,7 @@ void OverviewStrip::paint(QPainter &painter, const QPalette &palette)
     const QRectF area = m_map.area();
     if (area.isEmpty())
         return;
-    if (m_lines.isNull())
-        drawLines();
+    drawStaleLines();
     painter.drawImage(area.topLeft(), m_lines);
 
     const QRectF box = viewBox();

@@ -43,6 +43,15 @@ public:
 
     // Onto the chart's white, which the strip's area is.
     void paint(QPainter &painter, const QPalette &palette);
+    // Whether paint would draw the lines anew, and that drawing made ahead
+    // of it: it touches the strip alone, so it may run on another thread
+    // while the rest of the chart is drawn.
+    bool linesStale() const { return !m_map.area().isEmpty() && m_lines.isNull(); }
+    void drawStaleLines()
+    {
+        if (linesStale())
+            drawLines();
+    }
 
 private:
     // The lines as pixels of an image the strip's size, on white.
