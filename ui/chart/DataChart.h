@@ -186,7 +186,7 @@ private:
     RowFormat m_format;
     QImage m_kept; // the layers up to LastKeptLayer
     bool m_keptDrawn = false;
-    bool m_painted = false; // once, since the chart was shown first
+    bool m_painted = false;      // once, since the chart was shown first
     bool m_stale = true;         // drawn for other cells, rows or size
     bool m_overviewStale = true; // the grid or the shown columns changed
     bool m_shortOfMemory = false;
