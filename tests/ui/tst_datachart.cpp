@@ -304,9 +304,9 @@ void TestDataChart::resizeRebuildsForNewWidth()
     QTRY_VERIFY(DataChartProbe::timeAxisLabels(chart).size() <= plotWidth(chart) / 50);
 }
 
-// Shown, the chart draws its picture as soon as the sizes of the show are
-// handled, before its first paint; later, in its paints alone, so that
-// nothing is drawn that no paint shows.
+// Shown and resized to the window manager's frame, the chart draws its
+// picture as soon as the resize is handled, before its first paint; once
+// painted, in its paints alone, so that nothing is drawn that no paint shows.
 void TestDataChart::pictureDrawnWhileTheFirstPaintIsAwaited()
 {
     // Counts the chart's paints; holds them back while asked to, as a
@@ -326,6 +326,9 @@ void TestDataChart::pictureDrawnWhileTheFirstPaintIsAwaited()
     chart.installEventFilter(&spy);
     chart.resize(800, 500);
     chart.show();
+    QCoreApplication::processEvents();
+    QVERIFY(!DataChartProbe::pictureDrawn(chart));
+    chart.resize(800, 520); // as a frame does
     QVERIFY(!DataChartProbe::pictureDrawn(chart));
     QCoreApplication::processEvents();
     QVERIFY(DataChartProbe::pictureDrawn(chart));

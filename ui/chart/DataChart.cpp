@@ -375,7 +375,8 @@ void DataChart::rebuild()
 
 // Until its first paint the window waits for the window manager to map it,
 // and its last sizes come in that wait: the picture is drawn there, after
-// the events at hand, rather than in the paint (whole-process start).
+// the resize events at hand, rather than in the paint (whole-process start).
+// Drawn at the show already, it would be drawn again at the frame's size.
 void DataChart::drawBeforeFirstPaint()
 {
     if (m_painted)
@@ -704,10 +705,10 @@ void DataChart::changeEvent(QEvent *event)
 void DataChart::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // The pixel ratio is the screen's only now.
+    // The pixel ratio is the screen's only now. Not drawn yet: the window
+    // manager's frame is still to resize the window.
     m_stale = true;
     buildOrKeep();
-    drawBeforeFirstPaint();
 }
 
 void DataChart::resizeEvent(QResizeEvent *event)
