@@ -25,9 +25,10 @@ namespace detail {
 
 namespace {
 
-// The threads RunOnKeptThread has started, each waiting for the next body
-// when it has none. Never destroyed: at the end of the process they wait,
-// and it ends them with it.
+// Threads kept for the tasks of the process, each waiting for the next body
+// when it has none: a start costs tens of microseconds, and a split into
+// eight parts would pay it seven times (benchmark Show). Never destroyed: at
+// the end of the process they wait, and it ends them with it.
 class KeptThreads {
 public:
     static KeptThreads &instance()
@@ -36,6 +37,10 @@ public:
         return *threads;
     }
 
+    // Runs `body` on an idle thread, or on one started for it (StartThread)
+    // and kept afterwards. Throws std::system_error or std::bad_alloc, and
+    // runs nothing, where none is idle and none can be started. `body` must
+    // not throw.
     void run(std::function<void()> body)
     {
         const std::lock_guard lock(m_mutex);
@@ -80,17 +85,11 @@ private:
 
 } // namespace
 
-void RunOnKeptThread(std::function<void()> body)
-{
-    KeptThreads::instance().run(std::move(body));
-}
-
 } // namespace detail
 
 TaskGroup::~TaskGroup()
 {
-    m_threads.clear(); // joins them
-    waitForKeptThreads();
+    join();
 }
 
 void TaskGroup::runOnKeptThread(std::function<void()> body)
@@ -100,7 +99,7 @@ void TaskGroup::runOnKeptThread(std::function<void()> body)
         ++m_runningOnKeptThreads;
     }
     try {
-        detail::RunOnKeptThread([this, body = std::move(body)]() mutable {
+        detail::KeptThreads::instance().run([this, body = std::move(body)]() mutable {
             body();
             // The task's copy goes while the group still waits for it.
             body = nullptr;
@@ -115,16 +114,16 @@ void TaskGroup::runOnKeptThread(std::function<void()> body)
     }
 }
 
-void TaskGroup::waitForKeptThreads() noexcept
+void TaskGroup::join() noexcept
 {
+    m_threads.clear(); // joins the starter's threads
     std::unique_lock lock(m_mutex);
     m_keptThreadsDone.wait(lock, [this] { return m_runningOnKeptThreads == 0; });
 }
 
 void TaskGroup::wait()
 {
-    m_threads.clear(); // joins them
-    waitForKeptThreads();
+    join();
     if (m_failure)
         std::rethrow_exception(std::exchange(m_failure, nullptr));
 }

@@ -44,14 +44,6 @@ namespace detail {
 // only start once the creator waits for it. Once running, the thread may
 // move to any core again. One source file per platform (posix/, windows/).
 std::jthread StartThread(std::function<void()> body);
-
-// Runs `body` on a thread kept for the tasks of the process: an idle one, or
-// one started for it (StartThread) and kept afterwards. A start costs tens
-// of microseconds, and a split into eight parts would pay it seven times
-// (benchmark Show). Throws std::system_error or std::bad_alloc, and runs
-// nothing, where no thread is idle and none can be started. `body` must not
-// throw.
-void RunOnKeptThread(std::function<void()> body);
 } // namespace detail
 
 // Starts the thread of one part, or throws std::system_error or
@@ -75,7 +67,7 @@ struct Parallelism {
 std::size_t PartCount(std::size_t items, const Parallelism &parallelism);
 
 // Tasks that run at once, each on a thread of its own: one the process keeps
-// (detail::RunOnKeptThread), or one that parallelism.starter starts. A task
+// for its tasks, or one that parallelism.starter starts. A task
 // for which no thread can be had runs on the calling thread instead, so no
 // task is ever lost or waited for in vain. The destructor waits for the
 // tasks as well. How many tasks there are is the caller's choice.
@@ -124,7 +116,8 @@ private:
     }
     void fail(std::size_t index, std::exception_ptr failure) noexcept;
     void runOnKeptThread(std::function<void()> body);
-    void waitForKeptThreads() noexcept;
+    // Until every task has ended.
+    void join() noexcept;
 
     const ThreadStarter *m_starter;
     std::size_t m_started = 0;
