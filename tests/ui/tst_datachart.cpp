@@ -2,6 +2,7 @@
 #include "chart/NumberText.h"
 #include "chart/ValueScale.h"
 #include "DataChartProbe.h"
+#include "PaintSpy.h"
 
 #include <QImage>
 #include <QLocale>
@@ -309,21 +310,9 @@ void TestDataChart::resizeRebuildsForNewWidth()
 // painted, in its paints alone, so that nothing is drawn that no paint shows.
 void TestDataChart::pictureDrawnWhileTheFirstPaintIsAwaited()
 {
-    // Counts the chart's paints; holds them back while asked to, as a
-    // window manager that has not yet mapped the window does.
-    struct PaintSpy : QObject {
-        int paints = 0;
-        bool holdBack = true;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() != QEvent::Paint)
-                return false;
-            ++paints;
-            return holdBack;
-        }
-    } spy;
     DataChart chart;
-    chart.installEventFilter(&spy);
+    PaintSpy spy(chart);
+    spy.holdBack = true;
     chart.resize(800, 500);
     chart.show();
     QCoreApplication::processEvents();

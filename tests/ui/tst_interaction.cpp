@@ -3,6 +3,7 @@
 #include "chart/SpanText.h"
 #include "chart/ValueScale.h"
 #include "ChartGestures.h"
+#include "PaintSpy.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -630,20 +631,10 @@ void tst_Interaction::spanRepaintsWhereItsTableWas_data()
 void tst_Interaction::spanRepaintsWhereItsTableWas()
 {
     QFETCH(QKeyCombination, key);
-    // The regions of the chart painted since it was made.
-    struct PaintSpy : QObject {
-        QRegion painted;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Paint)
-                painted += static_cast<QPaintEvent *>(event)->region();
-            return false;
-        }
-    } spy;
     QTest::keyClick(view(), Qt::Key_M);
     QCoreApplication::processEvents();
     const QRect box = DataChartProbe::span(*chart).tableBox().toAlignedRect();
-    view()->installEventFilter(&spy);
+    const PaintSpy spy(*view());
     QTest::keyClick(view(), key.key(), key.keyboardModifiers());
     QTRY_VERIFY((QRegion(box) - spy.painted).isEmpty());
 }
@@ -887,22 +878,15 @@ void tst_Interaction::focusFrame()
         const QImage shot = view()->grab().toImage();
         return shot.pixelColor(shot.width() / 2, 0);
     };
-    struct PaintSpy : QObject {
-        int paints = 0;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            paints += event->type() == QEvent::Paint ? 1 : 0;
-            return false;
-        }
-    } spy;
     view()->clearFocus();
     QCoreApplication::processEvents();
-    view()->installEventFilter(&spy);
-    view()->setFocus(Qt::FocusReason(reason));
-    QTRY_VERIFY(view()->hasFocus());
-    QCoreApplication::processEvents();
-    QCOMPARE(spy.paints > 0, framed);
-    view()->removeEventFilter(&spy);
+    {
+        const PaintSpy spy(*view());
+        view()->setFocus(Qt::FocusReason(reason));
+        QTRY_VERIFY(view()->hasFocus());
+        QCoreApplication::processEvents();
+        QCOMPARE(spy.paints > 0, framed);
+    }
     QCOMPARE(edge(), framed ? highlight : QColor(Qt::white));
     view()->clearFocus();
     QCOMPARE(edge(), QColor(Qt::white));
